@@ -1,0 +1,98 @@
+#include "platform/fb/attachment.h"
+
+#include "platform/fb/error.h"
+#include "platform/fb/state.h"
+
+#include <ibase.h>
+
+namespace pv::fb {
+
+namespace {
+
+void addCredentials(detail::Xpb& dpb, const Credentials& c) {
+    dpb.string(isc_dpb_user_name, c.user.toUtf8().constData());
+    dpb.string(isc_dpb_password, c.password.toUtf8().constData());
+    dpb.string(isc_dpb_lc_ctype, "UTF8");
+}
+
+int queryInfoInteger(Firebird::IAttachment* att, unsigned char item) {
+    detail::Status status;
+    unsigned char items[] = {item, isc_info_end};
+    unsigned char buffer[64] = {};
+    att->getInfo(&status, sizeof items, items, sizeof buffer, buffer);
+    if (buffer[0] != item)
+        throw Error(QStringLiteral("The server did not answer the database information request."));
+    const auto length = static_cast<short>(isc_portable_integer(buffer + 1, 2));
+    return static_cast<int>(isc_portable_integer(buffer + 3, length));
+}
+
+} // namespace
+
+Attachment::Attachment() = default;
+Attachment::~Attachment() = default;
+Attachment::Attachment(Attachment&&) noexcept = default;
+Attachment& Attachment::operator=(Attachment&&) noexcept = default;
+
+Attachment::Attachment(std::shared_ptr<detail::AttachmentState> state) : state_(std::move(state)) {}
+
+Attachment Attachment::attach(const QString& database, const Credentials& credentials,
+                              const ConnectOptions& options) {
+    detail::Xpb dpb(Firebird::IXpbBuilder::DPB);
+    addCredentials(dpb, credentials);
+    dpb.integer(isc_dpb_sql_dialect, 3);
+    if (options.connectTimeoutSeconds > 0)
+        dpb.integer(isc_dpb_connect_timeout, options.connectTimeoutSeconds);
+
+    auto state = std::make_shared<detail::AttachmentState>();
+    state->database = database;
+    detail::Status status;
+    const QByteArray path = database.toUtf8();
+    state->handle = detail::provider()->attachDatabase(&status, path.constData(), dpb.length(), dpb.buffer());
+    return Attachment(std::move(state));
+}
+
+Attachment Attachment::create(const QString& database, const Credentials& credentials,
+                              const CreateOptions& options) {
+    detail::Xpb dpb(Firebird::IXpbBuilder::DPB);
+    addCredentials(dpb, credentials);
+    dpb.integer(isc_dpb_page_size, options.pageSize);
+    dpb.integer(isc_dpb_sql_dialect, options.dialect);
+    dpb.string(isc_dpb_set_db_charset, options.charset.toUtf8().constData());
+
+    auto state = std::make_shared<detail::AttachmentState>();
+    state->database = database;
+    detail::Status status;
+    const QByteArray path = database.toUtf8();
+    state->handle = detail::provider()->createDatabase(&status, path.constData(), dpb.length(), dpb.buffer());
+    return Attachment(std::move(state));
+}
+
+bool Attachment::isConnected() const { return state_ && state_->handle; }
+
+const QString& Attachment::database() const {
+    static const QString none;
+    return state_ ? state_->database : none;
+}
+
+void Attachment::detach() {
+    if (state_)
+        state_->detach();
+}
+
+void Attachment::dropDatabase() {
+    Firebird::IAttachment* att = state_ ? state_->get() : nullptr;
+    if (!att)
+        throw Error(QStringLiteral("The database is not connected."));
+    const std::vector<detail::TransactionState*> open = state_->transactions;
+    for (detail::TransactionState* t : open)
+        t->rollbackQuietly();
+    detail::Status status;
+    att->dropDatabase(&status); // releases the interface on success
+    state_->handle = nullptr;
+}
+
+int Attachment::pageSize() { return queryInfoInteger(state_->get(), isc_info_page_size); }
+
+int Attachment::databaseDialect() { return queryInfoInteger(state_->get(), isc_info_db_sql_dialect); }
+
+} // namespace pv::fb

@@ -1,0 +1,440 @@
+#include "platform/fb/dataset.h"
+
+#include "platform/fb/blobio.h"
+#include "platform/fb/error.h"
+#include "platform/fb/generator.h"
+#include "platform/fb/namedsql.h"
+#include "platform/fb/state.h"
+#include "platform/fb/transaction.h"
+
+namespace pv::fb {
+
+QVariant RecordView::value(const QString& field) const {
+    const int index = dataSet_->fieldIndex(field);
+    if (index < 0)
+        throw Error(QStringLiteral("Field %1 not found in: %2").arg(field, dataSet_->selectSql()));
+    return value(index);
+}
+
+QVariant RecordView::value(int field) const { return dataSet_->valueAt(row_, field); }
+
+DataSet::DataSet(Transaction& transaction, QObject* parent) : QObject(parent), transaction_(transaction) {}
+
+DataSet::~DataSet() = default;
+
+void DataSet::setSelectSql(const QString& sql) {
+    requireBrowse("change the select of");
+    selectSql_ = sql;
+}
+
+void DataSet::setInsertSql(const QString& sql) {
+    insertSql_ = sql;
+    insert_.reset();
+}
+
+void DataSet::setModifySql(const QString& sql) {
+    modifySql_ = sql;
+    modify_.reset();
+}
+
+void DataSet::setDeleteSql(const QString& sql) {
+    deleteSql_ = sql;
+    delete_.reset();
+}
+
+void DataSet::setRefreshSql(const QString& sql) {
+    refreshSql_ = sql;
+    refresh_.reset();
+}
+
+void DataSet::setParam(const QString& name, const QVariant& value) { params_.insert(name.toUpper(), value); }
+
+void DataSet::setKeyGenerator(const QString& field, const QString& generator, KeyTiming timing) {
+    keyField_ = field;
+    keyGenerator_ = checkedIdentifier(generator);
+    keyTiming_ = timing;
+}
+
+void DataSet::setOnNewRecord(std::function<void(DataSet&)> handler) { onNewRecord_ = std::move(handler); }
+
+void DataSet::addCalculatedField(const QString& name, std::function<QVariant(const RecordView&)> compute) {
+    calculated_.push_back({name, std::move(compute)});
+    if (isOpen()) {
+        fields_.push_back({name, ColumnType::Null, 0, 0, true});
+        fieldIndex_.insert(name.toUpper(), fieldCount() - 1);
+    }
+}
+
+void DataSet::requireBrowse(const char* operation) const {
+    if (state_ == DataSetState::Edit || state_ == DataSetState::Insert)
+        throw Error(QStringLiteral("Cannot %1 a data set while a record is being edited.")
+                        .arg(QLatin1String(operation)));
+}
+
+void DataSet::requireRow(const char* operation) const {
+    if (state_ == DataSetState::Inactive)
+        throw Error(QStringLiteral("Cannot %1: the data set is not open.").arg(QLatin1String(operation)));
+    if (current_ < 0)
+        throw Error(QStringLiteral("Cannot %1: the data set is empty.").arg(QLatin1String(operation)));
+}
+
+void DataSet::setState(DataSetState s) {
+    if (state_ == s)
+        return;
+    state_ = s;
+    Q_EMIT stateChanged(s);
+}
+
+void DataSet::setCurrent(int row) {
+    if (current_ == row)
+        return;
+    current_ = row;
+    Q_EMIT currentRowChanged(row);
+}
+
+void DataSet::open() {
+    if (isOpen())
+        return;
+    const NamedSql named = NamedSql::parse(selectSql_);
+    Statement select(transaction_, named.sql);
+    for (int i = 0; i < named.names.size(); ++i) {
+        const QString& name = named.names[i];
+        if (!params_.contains(name))
+            throw Error(QStringLiteral("Parameter %1 has no value in: %2").arg(name, selectSql_));
+        select.bind(i, params_.value(name));
+    }
+    select.execute();
+
+    Q_EMIT aboutToReset();
+    fields_.clear();
+    fieldIndex_.clear();
+    rows_.clear();
+    for (int i = 0; i < select.columnCount(); ++i) {
+        const ColumnInfo& c = select.column(i);
+        fields_.push_back({c.name, c.type, c.length, c.scale, false});
+        fieldIndex_.insert(c.name.toUpper(), i);
+    }
+    storedFields_ = select.columnCount();
+    for (const Calculated& c : calculated_) {
+        fields_.push_back({c.name, ColumnType::Null, 0, 0, true});
+        fieldIndex_.insert(c.name.toUpper(), fieldCount() - 1);
+    }
+    while (select.next()) {
+        Row row(static_cast<std::size_t>(storedFields_));
+        for (int i = 0; i < storedFields_; ++i) {
+            const ColumnType t = fields_[static_cast<std::size_t>(i)].type;
+            if (t == ColumnType::Blob || t == ColumnType::TextBlob) {
+                const std::optional<BlobId> id = select.blobId(i);
+                row[static_cast<std::size_t>(i)] = id ? QVariant::fromValue(*id) : QVariant();
+            } else {
+                row[static_cast<std::size_t>(i)] = select.value(i);
+            }
+        }
+        rows_.push_back(std::move(row));
+    }
+    current_ = rows_.empty() ? -1 : 0;
+    eof_ = rows_.empty();
+    state_ = DataSetState::Browse;
+    Q_EMIT resetDone();
+    Q_EMIT stateChanged(state_);
+    Q_EMIT currentRowChanged(current_);
+}
+
+void DataSet::close() {
+    if (!isOpen())
+        return;
+    Q_EMIT aboutToReset();
+    rows_.clear();
+    buffer_.clear();
+    old_.clear();
+    current_ = -1;
+    eof_ = true;
+    state_ = DataSetState::Inactive;
+    Q_EMIT resetDone();
+    Q_EMIT stateChanged(state_);
+}
+
+void DataSet::reopen() {
+    requireBrowse("reopen");
+    const int position = current_;
+    close();
+    open();
+    if (position >= 0 && !rows_.empty())
+        setCurrent(std::min(position, recordCount() - 1));
+}
+
+int DataSet::fieldIndex(const QString& name) const { return fieldIndex_.value(name.toUpper(), -1); }
+
+QStringList DataSet::fieldNames() const {
+    QStringList names;
+    for (const FieldDef& f : fields_)
+        names << f.name;
+    return names;
+}
+
+int DataSet::checkedField(const QString& name) const {
+    const int i = fieldIndex(name);
+    if (i < 0)
+        throw Error(QStringLiteral("Field %1 not found in: %2").arg(name, selectSql_));
+    return i;
+}
+
+bool DataSet::first() { return moveTo(0); }
+
+bool DataSet::last() { return moveTo(recordCount() - 1); }
+
+bool DataSet::next() {
+    if (current_ + 1 >= recordCount()) {
+        eof_ = true;
+        return false;
+    }
+    return moveTo(current_ + 1);
+}
+
+bool DataSet::prior() { return current_ > 0 && moveTo(current_ - 1); }
+
+bool DataSet::moveTo(int row) {
+    requireBrowse("move in");
+    if (row < 0 || row >= recordCount()) {
+        eof_ = rows_.empty();
+        return false;
+    }
+    eof_ = false;
+    setCurrent(row);
+    return true;
+}
+
+bool DataSet::locate(const QString& field, const QVariant& value) {
+    const int f = checkedField(field);
+    for (int r = 0; r < recordCount(); ++r) {
+        const QVariant v = rawValue(r, f);
+        const bool same = v.typeId() == QMetaType::QString && value.typeId() == QMetaType::QString
+                              ? v.toString().compare(value.toString(), Qt::CaseInsensitive) == 0
+                              : v == value;
+        if (same)
+            return moveTo(r);
+    }
+    return false;
+}
+
+const DataSet::Row& DataSet::rowData(int row) const {
+    if ((state_ == DataSetState::Edit || state_ == DataSetState::Insert) && row == current_)
+        return buffer_;
+    return rows_.at(static_cast<std::size_t>(row));
+}
+
+QVariant DataSet::resolve(const QVariant& cell) const {
+    if (cell.metaType() != QMetaType::fromType<BlobId>())
+        return cell;
+    const auto id = cell.value<BlobId>();
+    ISC_QUAD quad;
+    quad.gds_quad_high = static_cast<ISC_LONG>(id.high);
+    quad.gds_quad_low = id.low;
+    auto state = transaction_.state();
+    const QByteArray content = detail::readBlob(state->attachment->get(), state->started(), quad);
+    return id.text ? QVariant(QString::fromUtf8(content)) : QVariant(content);
+}
+
+QVariant DataSet::rawValue(int row, int field) const {
+    if (field >= storedFields_)
+        return calculated_.at(static_cast<std::size_t>(field - storedFields_)).compute(RecordView(*this, row));
+    const Row& data = rowData(row);
+    QVariant& cell = const_cast<QVariant&>(data.at(static_cast<std::size_t>(field)));
+    if (cell.metaType() == QMetaType::fromType<BlobId>())
+        cell = resolve(cell); // read once, then kept with the row
+    return cell;
+}
+
+QVariant DataSet::valueAt(int row, int field) const {
+    if (row < 0 || row >= recordCount() || field < 0 || field >= fieldCount())
+        throw Error(QStringLiteral("No value at row %1, field %2.").arg(row).arg(field));
+    return rawValue(row, field);
+}
+
+QVariant DataSet::value(int field) const {
+    if (current_ < 0)
+        return QVariant();
+    return valueAt(current_, field);
+}
+
+QVariant DataSet::value(const QString& field) const { return value(checkedField(field)); }
+
+void DataSet::setValue(const QString& field, const QVariant& value) {
+    if (state_ != DataSetState::Edit && state_ != DataSetState::Insert)
+        throw Error(QStringLiteral("The data set is not in edit mode; call edit() or append() first."));
+    const int f = checkedField(field);
+    if (f >= storedFields_)
+        throw Error(QStringLiteral("Field %1 is calculated and cannot be set.").arg(field));
+    buffer_[static_cast<std::size_t>(f)] = value;
+    Q_EMIT rowChanged(current_);
+}
+
+QVariant DataSet::oldValue(const QString& field) const {
+    const int f = checkedField(field);
+    if (f >= storedFields_ || current_ < 0)
+        return QVariant();
+    if (state_ == DataSetState::Edit || state_ == DataSetState::Insert)
+        return resolve(old_.at(static_cast<std::size_t>(f)));
+    return rawValue(current_, f);
+}
+
+void DataSet::append() {
+    if (!isOpen())
+        throw Error(QStringLiteral("Cannot add a record: the data set is not open."));
+    requireBrowse("add a record to");
+    const int row = recordCount();
+    Q_EMIT aboutToAppendRow(row);
+    rows_.emplace_back(static_cast<std::size_t>(storedFields_));
+    buffer_.assign(static_cast<std::size_t>(storedFields_), QVariant());
+    old_ = buffer_;
+    eof_ = false;
+    current_ = row;
+    state_ = DataSetState::Insert;
+    Q_EMIT rowAppended(row);
+    Q_EMIT currentRowChanged(row);
+    Q_EMIT stateChanged(state_);
+    try {
+        if (!keyField_.isEmpty() && keyTiming_ == KeyTiming::OnNewRecord)
+            setValue(keyField_, nextGeneratorValue(transaction_, keyGenerator_));
+        if (onNewRecord_)
+            onNewRecord_(*this);
+    } catch (...) {
+        cancel();
+        throw;
+    }
+}
+
+void DataSet::edit() {
+    requireRow("edit");
+    if (state_ == DataSetState::Edit || state_ == DataSetState::Insert)
+        return;
+    Row& row = rows_.at(static_cast<std::size_t>(current_));
+    buffer_ = row;
+    old_ = row;
+    setState(DataSetState::Edit);
+}
+
+void DataSet::post() {
+    if (state_ != DataSetState::Edit && state_ != DataSetState::Insert)
+        return;
+    if (state_ == DataSetState::Insert) {
+        if (insertSql_.isEmpty())
+            throw Error(QStringLiteral("This data set cannot add records."));
+        if (!keyField_.isEmpty() && value::isNull(buffer_[static_cast<std::size_t>(checkedField(keyField_))]))
+            buffer_[static_cast<std::size_t>(checkedField(keyField_))] =
+                nextGeneratorValue(transaction_, keyGenerator_);
+        runWrite(insertSql_, insert_, buffer_, old_);
+    } else {
+        if (modifySql_.isEmpty())
+            throw Error(QStringLiteral("This data set cannot change records."));
+        runWrite(modifySql_, modify_, buffer_, old_);
+    }
+    Row written = buffer_;
+    refreshRow(current_, written);
+    rows_[static_cast<std::size_t>(current_)] = std::move(written);
+    buffer_.clear();
+    old_.clear();
+    setState(DataSetState::Browse);
+    Q_EMIT rowChanged(current_);
+}
+
+void DataSet::cancel() {
+    if (state_ == DataSetState::Insert) {
+        const int row = current_;
+        Q_EMIT aboutToRemoveRow(row);
+        rows_.erase(rows_.begin() + row);
+        buffer_.clear();
+        old_.clear();
+        state_ = DataSetState::Browse;
+        current_ = rows_.empty() ? -1 : std::min(row, recordCount() - 1);
+        eof_ = rows_.empty();
+        Q_EMIT rowRemoved(row);
+        Q_EMIT currentRowChanged(current_);
+        Q_EMIT stateChanged(state_);
+    } else if (state_ == DataSetState::Edit) {
+        buffer_.clear();
+        old_.clear();
+        setState(DataSetState::Browse);
+        Q_EMIT rowChanged(current_);
+    }
+}
+
+void DataSet::remove() {
+    requireRow("delete");
+    if (state_ == DataSetState::Insert) {
+        cancel();
+        return;
+    }
+    if (deleteSql_.isEmpty())
+        throw Error(QStringLiteral("This data set cannot delete records."));
+    const Row& row = rows_.at(static_cast<std::size_t>(current_));
+    runWrite(deleteSql_, delete_, row, row);
+    const int removed = current_;
+    Q_EMIT aboutToRemoveRow(removed);
+    rows_.erase(rows_.begin() + removed);
+    buffer_.clear();
+    old_.clear();
+    state_ = DataSetState::Browse;
+    current_ = rows_.empty() ? -1 : std::min(removed, recordCount() - 1);
+    eof_ = rows_.empty();
+    Q_EMIT rowRemoved(removed);
+    Q_EMIT currentRowChanged(current_);
+    Q_EMIT stateChanged(state_);
+}
+
+std::vector<QVariant> DataSet::bindValues(const QStringList& names, const Row& values, const Row& old) const {
+    std::vector<QVariant> out;
+    out.reserve(static_cast<std::size_t>(names.size()));
+    for (const QString& name : names) {
+        // Blob identifiers are bound as they are: the server copies the stored blob.
+        const int own = fieldIndex(name);
+        if (own >= 0 && own < storedFields_) {
+            out.push_back(values.at(static_cast<std::size_t>(own)));
+            continue;
+        }
+        const int previous = name.startsWith(QLatin1String("OLD_")) ? fieldIndex(name.mid(4)) : -1;
+        if (previous >= 0 && previous < storedFields_)
+            out.push_back(old.at(static_cast<std::size_t>(previous)));
+        else if (params_.contains(name))
+            out.push_back(params_.value(name));
+        else
+            throw Error(QStringLiteral("Parameter %1 matches no field of: %2").arg(name, selectSql_));
+    }
+    return out;
+}
+
+void DataSet::runWrite(const QString& sql, std::unique_ptr<Statement>& cache, const Row& values, const Row& old) {
+    const NamedSql named = NamedSql::parse(sql);
+    if (!cache)
+        cache = std::make_unique<Statement>(transaction_, named.sql);
+    cache->bindAll(bindValues(named.names, values, old));
+    cache->execute();
+    cache->close();
+}
+
+void DataSet::refreshRow(int row, Row& values) {
+    Q_UNUSED(row);
+    if (refreshSql_.isEmpty())
+        return;
+    const NamedSql named = NamedSql::parse(refreshSql_);
+    if (!refresh_)
+        refresh_ = std::make_unique<Statement>(transaction_, named.sql);
+    refresh_->bindAll(bindValues(named.names, values, values));
+    if (!refresh_->executeAndFetch())
+        return;
+    for (int i = 0; i < refresh_->columnCount(); ++i) {
+        const int f = fieldIndex(refresh_->column(i).name);
+        if (f < 0 || f >= storedFields_)
+            continue;
+        const ColumnType t = refresh_->column(i).type;
+        if (t == ColumnType::Blob || t == ColumnType::TextBlob) {
+            const std::optional<BlobId> id = refresh_->blobId(i);
+            values[static_cast<std::size_t>(f)] = id ? QVariant::fromValue(*id) : QVariant();
+        } else {
+            values[static_cast<std::size_t>(f)] = refresh_->value(i);
+        }
+    }
+    refresh_->close();
+}
+
+} // namespace pv::fb

@@ -1,0 +1,169 @@
+#pragma once
+
+#include "platform/fb/fieldvalue.h"
+#include "platform/fb/statement.h"
+
+#include <QHash>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace pv::fb {
+
+class Transaction;
+class DataSet;
+
+enum class DataSetState { Inactive, Browse, Edit, Insert };
+enum class KeyTiming { OnNewRecord, OnPost };
+
+struct FieldDef {
+    QString name;
+    ColumnType type = ColumnType::Null;
+    int length = 0;
+    int scale = 0;
+    bool calculated = false;
+};
+
+// One row of a data set as calculated fields and grids see it.
+class RecordView : public FieldAccess<RecordView> {
+public:
+    RecordView(const DataSet& dataSet, int row) : dataSet_(&dataSet), row_(row) {}
+    QVariant value(const QString& field) const;
+    QVariant value(int field) const;
+    QVariant value(const char* field) const { return value(QString::fromUtf8(field)); }
+    int row() const { return row_; }
+
+private:
+    const DataSet* dataSet_;
+    int row_;
+};
+
+// An editable data set over a select statement, with the insert, modify, delete and refresh
+// statements that write it back. Those statements name their values ":FIELD" (the record's
+// value) and ":OLD_FIELD" (the value as read from the database); the select may take named
+// parameters set with setParam. Every value is bound, never pasted into SQL.
+//
+// Rows are read whole when the data set opens; blobs are read when first used. A new record
+// starts with append(), a change with edit(); post() writes it at once (and re-reads the row
+// with the refresh statement), cancel() forgets it. When posting fails the exception goes to
+// the caller and the record stays in edit with what the user typed.
+class DataSet : public QObject, public FieldAccess<DataSet> {
+    Q_OBJECT
+public:
+    explicit DataSet(Transaction& transaction, QObject* parent = nullptr);
+    ~DataSet() override;
+
+    Transaction& transaction() const { return transaction_; }
+    void setSelectSql(const QString& sql);
+    void setInsertSql(const QString& sql);
+    void setModifySql(const QString& sql);
+    void setDeleteSql(const QString& sql);
+    void setRefreshSql(const QString& sql);
+    const QString& selectSql() const { return selectSql_; }
+    void setParam(const QString& name, const QVariant& value);
+
+    // The key field takes the generator's next value when a record is started, or when it is
+    // first posted if it is still empty.
+    void setKeyGenerator(const QString& field, const QString& generator, KeyTiming timing = KeyTiming::OnNewRecord);
+    // Runs after append() and the generator, to give a new record its starting values.
+    void setOnNewRecord(std::function<void(DataSet&)> handler);
+    void addCalculatedField(const QString& name, std::function<QVariant(const RecordView&)> compute);
+
+    void open();
+    void close();
+    // Runs the select again and returns to the same row position where there still is one.
+    void reopen();
+    bool isOpen() const { return state_ != DataSetState::Inactive; }
+    DataSetState state() const { return state_; }
+
+    int fieldCount() const { return static_cast<int>(fields_.size()); }
+    const FieldDef& field(int index) const { return fields_.at(static_cast<std::size_t>(index)); }
+    int fieldIndex(const QString& name) const; // -1 when absent
+    QStringList fieldNames() const;
+
+    int recordCount() const { return static_cast<int>(rows_.size()); }
+    bool isEmpty() const { return rows_.empty(); }
+    int currentRow() const { return current_; } // -1 when empty
+    bool eof() const { return eof_; }
+    bool first();
+    bool last();
+    // false at the end (eof() then turns true).
+    bool next();
+    bool prior();
+    bool moveTo(int row);
+    // Moves to the first row whose field equals the value; text compares case-insensitively.
+    bool locate(const QString& field, const QVariant& value);
+
+    void append();
+    void edit();
+    void post();
+    void cancel();
+    // Deletes the current row in the database and from the data set.
+    void remove();
+
+    // The current record (the edit buffer while editing).
+    QVariant value(const QString& field) const;
+    QVariant value(int field) const;
+    QVariant value(const char* field) const { return value(QString::fromUtf8(field)); }
+    void setValue(const QString& field, const QVariant& value);
+    QVariant oldValue(const QString& field) const;
+    // The value of any row, including calculated fields; the edit buffer for the row in edit.
+    QVariant valueAt(int row, int field) const;
+    RecordView record(int row) const { return RecordView(*this, row); }
+
+Q_SIGNALS:
+    void aboutToReset();
+    void resetDone();
+    void aboutToAppendRow(int row);
+    void rowAppended(int row);
+    void aboutToRemoveRow(int row);
+    void rowRemoved(int row);
+    void rowChanged(int row);
+    void currentRowChanged(int row);
+    void stateChanged(pv::fb::DataSetState state);
+
+private:
+    using Row = std::vector<QVariant>;
+    struct Calculated {
+        QString name;
+        std::function<QVariant(const RecordView&)> compute;
+    };
+
+    void requireBrowse(const char* operation) const;
+    void requireRow(const char* operation) const;
+    int checkedField(const QString& name) const;
+    const Row& rowData(int row) const;
+    QVariant resolve(const QVariant& cell) const;
+    QVariant rawValue(int row, int field) const;
+    // Runs one of the write statements with the current record's values.
+    void runWrite(const QString& sql, std::unique_ptr<Statement>& cache, const Row& values, const Row& old);
+    std::vector<QVariant> bindValues(const QStringList& names, const Row& values, const Row& old) const;
+    void refreshRow(int row, Row& values);
+    void setState(DataSetState s);
+    void setCurrent(int row);
+
+    Transaction& transaction_;
+    QString selectSql_, insertSql_, modifySql_, deleteSql_, refreshSql_;
+    QHash<QString, QVariant> params_;
+    QString keyField_, keyGenerator_;
+    KeyTiming keyTiming_ = KeyTiming::OnNewRecord;
+    std::function<void(DataSet&)> onNewRecord_;
+    std::vector<Calculated> calculated_;
+
+    std::vector<FieldDef> fields_;
+    QHash<QString, int> fieldIndex_;
+    int storedFields_ = 0; // fields read from the database; calculated ones follow
+    mutable std::vector<Row> rows_;
+    Row buffer_;
+    Row old_;
+    int current_ = -1;
+    bool eof_ = true;
+    DataSetState state_ = DataSetState::Inactive;
+    std::unique_ptr<Statement> insert_, modify_, delete_, refresh_;
+};
+
+} // namespace pv::fb

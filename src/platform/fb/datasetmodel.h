@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QPointer>
+#include <QStringList>
+#include <functional>
+
+namespace pv::fb {
+
+class DataSet;
+
+// A grid's view of a data set: one column per field (or the fields chosen with setColumns), one
+// row per record. Editing a cell puts the record in edit; the change is posted when the view
+// submits or moves to another row. New rows append a record, removed rows delete it.
+class DataSetModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    explicit DataSetModel(DataSet* dataSet, QObject* parent = nullptr);
+
+    // Shows these fields, in this order, with these titles (the field name when a title is empty).
+    void setColumns(const QStringList& fields, const QStringList& titles = {});
+    // The text a column shows; the default is the value's plain text.
+    void setFormatter(const QString& field, std::function<QString(const QVariant&)> format);
+    void setReadOnly(bool readOnly) { readOnly_ = readOnly; }
+    int fieldOfColumn(int column) const;
+    DataSet* dataSet() const { return dataSet_; }
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+    bool insertRows(int row, int count, const QModelIndex& parent = {}) override;
+    bool removeRows(int row, int count, const QModelIndex& parent = {}) override;
+    bool submit() override;
+    void revert() override;
+
+private:
+    void connectDataSet();
+    void rebuildColumns();
+
+    QPointer<DataSet> dataSet_;
+    QStringList chosenFields_;
+    QStringList chosenTitles_;
+    std::vector<int> fields_; // data-set field index per column
+    QStringList titles_;
+    QHash<QString, std::function<QString(const QVariant&)>> formatters_;
+    bool readOnly_ = false;
+};
+
+} // namespace pv::fb

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QString>
+
+namespace pv::fb {
+
+class Transaction;
+
+// Generators (sequences) by name; the name must be a valid identifier.
+qint64 nextGeneratorValue(Transaction& transaction, const QString& generator, qint64 step = 1);
+qint64 currentGeneratorValue(Transaction& transaction, const QString& generator);
+void setGeneratorValue(Transaction& transaction, const QString& generator, qint64 value);
+
+} // namespace pv::fb

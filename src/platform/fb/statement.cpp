@@ -1,0 +1,556 @@
+#include "platform/fb/statement.h"
+
+#include "platform/fb/blobio.h"
+#include "platform/fb/error.h"
+#include "platform/fb/state.h"
+#include "platform/fb/transaction.h"
+
+#include <QRegularExpression>
+#include <QStringDecoder>
+#include <cstring>
+#include <ibase.h>
+
+namespace pv::fb {
+
+namespace {
+
+constexpr unsigned kCharsetNone = 0;
+constexpr unsigned kCharsetOctets = 1;
+constexpr unsigned kCharsetUtf8 = 4;
+constexpr unsigned kMaxVarchar = 32765;
+
+template <class T> T readAt(const unsigned char* p) {
+    T v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+template <class T> void writeAt(unsigned char* p, const T& v) { std::memcpy(p, &v, sizeof v); }
+
+QString decodeText(const char* data, unsigned length, unsigned charset) {
+    if (charset == kCharsetNone) {
+        // Text of a column without a character set: UTF-8 when it is, Windows-1252 bytes otherwise.
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        QString s = utf8.decode(QByteArrayView(data, length));
+        if (!utf8.hasError())
+            return s;
+        return QString::fromLatin1(data, length);
+    }
+    return QString::fromUtf8(data, length);
+}
+
+int bytesPerChar(unsigned charset) { return charset == kCharsetUtf8 ? 4 : 1; }
+
+ISC_QUAD toQuad(const BlobId& id) {
+    ISC_QUAD q;
+    q.gds_quad_high = static_cast<ISC_LONG>(id.high);
+    q.gds_quad_low = id.low;
+    return q;
+}
+
+} // namespace
+
+// The type, size and character set that a bound value is sent as.
+struct Statement::Shape {
+    unsigned type = SQL_NULL;
+    unsigned length = 0;
+    int scale = 0;
+    unsigned charset = 0;
+    int subType = 0;
+    bool operator==(const Shape&) const = default;
+};
+
+class Statement::Cursor : public detail::CursorOwner {
+public:
+    Cursor(std::shared_ptr<detail::TransactionState> tr, Firebird::IResultSet* rs)
+        : transaction_(std::move(tr)), resultSet_(rs) {
+        transaction_->addCursor(this);
+    }
+    ~Cursor() {
+        closeCursor();
+        transaction_->removeCursor(this);
+    }
+    Cursor(const Cursor&) = delete;
+    Cursor& operator=(const Cursor&) = delete;
+
+    void closeCursor() noexcept override {
+        if (!resultSet_)
+            return;
+        Firebird::IResultSet* rs = resultSet_;
+        resultSet_ = nullptr;
+        try {
+            detail::Status status;
+            rs->close(&status); // releases on success
+        } catch (const Error&) {
+            rs->release();
+        }
+    }
+    Firebird::IResultSet* get() const { return resultSet_; }
+
+private:
+    std::shared_ptr<detail::TransactionState> transaction_;
+    Firebird::IResultSet* resultSet_;
+};
+
+Statement::Statement(Transaction& transaction, const QString& sql) : sql_(sql), transaction_(transaction.state()) {
+    prepare();
+}
+
+Statement::~Statement() {
+    cursor_.reset();
+    if (builtMeta_)
+        builtMeta_->release();
+    if (inputMeta_)
+        inputMeta_->release();
+    if (outputMeta_)
+        outputMeta_->release();
+    if (statement_)
+        statement_->release();
+}
+
+void Statement::prepare() {
+    detail::Status status;
+    Firebird::IAttachment* att = transaction_->attachment->get();
+    Firebird::ITransaction* tra = transaction_->started();
+    const QByteArray text = sql_.toUtf8();
+    statement_ = att->prepare(&status, tra, static_cast<unsigned>(text.size()), text.constData(), SQL_DIALECT_V6,
+                              Firebird::IStatement::PREPARE_PREFETCH_METADATA);
+    type_ = statement_->getType(&status);
+    inputMeta_ = statement_->getInputMetadata(&status);
+    outputMeta_ = statement_->getOutputMetadata(&status);
+    const unsigned inputs = inputMeta_->getCount(&status);
+    params_.assign(inputs, QVariant());
+    bound_.assign(inputs, false);
+    describeColumns();
+}
+
+void Statement::describeColumns() {
+    detail::Status status;
+    const unsigned count = outputMeta_->getCount(&status);
+    outputBuffer_.assign(outputMeta_->getMessageLength(&status), 0);
+    columns_.clear();
+    columnIndex_.clear();
+    for (unsigned i = 0; i < count; ++i) {
+        ColumnInfo c;
+        c.name = QString::fromUtf8(outputMeta_->getAlias(&status, i));
+        c.field = QString::fromUtf8(outputMeta_->getField(&status, i));
+        c.relation = QString::fromUtf8(outputMeta_->getRelation(&status, i));
+        c.nullable = outputMeta_->isNullable(&status, i);
+        c.scale = outputMeta_->getScale(&status, i);
+        const unsigned type = outputMeta_->getType(&status, i);
+        const unsigned length = outputMeta_->getLength(&status, i);
+        const unsigned charset = outputMeta_->getCharSet(&status, i);
+        c.length = static_cast<int>(length);
+        switch (type) {
+        case SQL_TEXT:
+        case SQL_VARYING:
+            c.type = ColumnType::Text;
+            c.length = static_cast<int>(length) / bytesPerChar(charset);
+            break;
+        case SQL_SHORT:
+        case SQL_LONG:
+        case SQL_INT64:
+            c.type = c.scale < 0 ? ColumnType::Numeric : ColumnType::Integer;
+            break;
+        case SQL_FLOAT:
+        case SQL_DOUBLE:
+        case SQL_D_FLOAT:
+            c.type = ColumnType::Float;
+            break;
+        case SQL_TYPE_DATE:
+            c.type = ColumnType::Date;
+            break;
+        case SQL_TYPE_TIME:
+            c.type = ColumnType::Time;
+            break;
+        case SQL_TIMESTAMP:
+            c.type = ColumnType::Timestamp;
+            break;
+        case SQL_BLOB:
+            c.type = outputMeta_->getSubType(&status, i) == 1 ? ColumnType::TextBlob : ColumnType::Blob;
+            break;
+        case SQL_BOOLEAN:
+            c.type = ColumnType::Boolean;
+            break;
+        default:
+            c.type = ColumnType::Null;
+            break;
+        }
+        columnIndex_.insert(c.name.toUpper(), static_cast<int>(i));
+        columns_.push_back(std::move(c));
+    }
+}
+
+int Statement::parameterCount() const { return static_cast<int>(params_.size()); }
+
+Statement& Statement::bind(int index, const QVariant& value) {
+    if (index < 0 || index >= parameterCount())
+        throw Error(QStringLiteral("Parameter %1 does not exist in: %2").arg(index).arg(sql_));
+    params_[static_cast<std::size_t>(index)] = value;
+    bound_[static_cast<std::size_t>(index)] = true;
+    return *this;
+}
+
+Statement& Statement::bindAll(std::initializer_list<QVariant> values) {
+    return bindAll(std::vector<QVariant>(values));
+}
+
+Statement& Statement::bindAll(const std::vector<QVariant>& values) {
+    if (static_cast<int>(values.size()) != parameterCount())
+        throw Error(QStringLiteral("%1 values given for %2 parameters in: %3")
+                        .arg(values.size())
+                        .arg(parameterCount())
+                        .arg(sql_));
+    for (std::size_t i = 0; i < values.size(); ++i)
+        bind(static_cast<int>(i), values[i]);
+    return *this;
+}
+
+void Statement::buildInput() {
+    const auto count = params_.size();
+    if (count == 0)
+        return;
+    detail::Status status;
+    Firebird::IAttachment* att = transaction_->attachment->get();
+    Firebird::ITransaction* tra = transaction_->started();
+
+    // Decide how each value travels: its own type, except NULL (the parameter's type) and text
+    // or bytes for a blob parameter (written into a new blob).
+    std::vector<Shape> shapes(count);
+    std::vector<QByteArray> texts(count);
+    for (unsigned i = 0; i < count; ++i) {
+        if (!bound_[i])
+            throw Error(QStringLiteral("Parameter %1 has no value in: %2").arg(i).arg(sql_));
+        const QVariant& v = params_[i];
+        Shape& s = shapes[i];
+        const unsigned described = inputMeta_->getType(&status, i);
+        const unsigned describedLength = inputMeta_->getLength(&status, i);
+        if (value::isNull(v)) {
+            s.type = described;
+            s.length = describedLength;
+            s.scale = inputMeta_->getScale(&status, i);
+            s.charset = inputMeta_->getCharSet(&status, i);
+            s.subType = inputMeta_->getSubType(&status, i);
+            continue;
+        }
+        const int typeId = v.typeId();
+        if (v.metaType() == QMetaType::fromType<BlobId>()) {
+            if (described != SQL_BLOB)
+                throw Error(QStringLiteral("Parameter %1 is not a blob in: %2").arg(i).arg(sql_));
+            s = {SQL_BLOB, 8, 0, 0, inputMeta_->getSubType(&status, i)};
+        } else if (v.metaType() == QMetaType::fromType<Money>()) {
+            s = {SQL_INT64, 8, -2, 0, 0};
+        } else if (typeId == QMetaType::Int || typeId == QMetaType::LongLong || typeId == QMetaType::UInt ||
+                   typeId == QMetaType::Short || typeId == QMetaType::UShort || typeId == QMetaType::ULongLong) {
+            s = {SQL_INT64, 8, 0, 0, 0};
+        } else if (typeId == QMetaType::Double || typeId == QMetaType::Float) {
+            s = {SQL_DOUBLE, 8, 0, 0, 0};
+        } else if (typeId == QMetaType::QDate) {
+            s = {SQL_TYPE_DATE, 4, 0, 0, 0};
+        } else if (typeId == QMetaType::QTime) {
+            s = {SQL_TYPE_TIME, 4, 0, 0, 0};
+        } else if (typeId == QMetaType::QDateTime) {
+            s = {SQL_TIMESTAMP, 8, 0, 0, 0};
+        } else if (typeId == QMetaType::Bool) {
+            s = {SQL_BOOLEAN, 1, 0, 0, 0};
+        } else {
+            const bool bytes = typeId == QMetaType::QByteArray;
+            texts[i] = bytes ? v.toByteArray() : value::toString(v).toUtf8();
+            if (described == SQL_BLOB) {
+                s = {SQL_BLOB, 8, 0, 0, inputMeta_->getSubType(&status, i)};
+            } else {
+                const auto size = static_cast<unsigned>(texts[i].size());
+                if (size > kMaxVarchar)
+                    throw Error(QStringLiteral("A text of %1 bytes is too long for parameter %2 of: %3")
+                                    .arg(size)
+                                    .arg(i)
+                                    .arg(sql_));
+                // The parameter's own size when the value fits, so that repeated executions keep
+                // one message layout.
+                const bool textParam = described == SQL_TEXT || described == SQL_VARYING;
+                const unsigned length = textParam && describedLength >= size ? describedLength : size;
+                s = {SQL_VARYING, std::max(length, 1u), 0, bytes ? kCharsetOctets : kCharsetUtf8, 0};
+            }
+        }
+    }
+
+    if (!builtMeta_ || shapes != builtShapes_) {
+        Firebird::IMetadataBuilder* builder = inputMeta_->getBuilder(&status);
+        struct Release {
+            Firebird::IMetadataBuilder* b;
+            ~Release() { b->release(); }
+        } release{builder};
+        for (unsigned i = 0; i < count; ++i) {
+            const Shape& s = shapes[i];
+            builder->setType(&status, i, s.type);
+            builder->setLength(&status, i, s.length);
+            builder->setScale(&status, i, s.scale);
+            builder->setCharSet(&status, i, s.charset);
+            builder->setSubType(&status, i, s.subType);
+        }
+        Firebird::IMessageMetadata* meta = builder->getMetadata(&status);
+        if (builtMeta_)
+            builtMeta_->release();
+        builtMeta_ = meta;
+        builtShapes_ = shapes;
+        inputBuffer_.assign(builtMeta_->getMessageLength(&status), 0);
+    }
+
+    Firebird::IUtil* util = detail::util();
+    for (unsigned i = 0; i < count; ++i) {
+        const QVariant& v = params_[i];
+        const Shape& s = shapes[i];
+        unsigned char* data = inputBuffer_.data() + builtMeta_->getOffset(&status, i);
+        unsigned char* nullFlag = inputBuffer_.data() + builtMeta_->getNullOffset(&status, i);
+        if (value::isNull(v)) {
+            writeAt<short>(nullFlag, -1);
+            continue;
+        }
+        writeAt<short>(nullFlag, 0);
+        switch (s.type) {
+        case SQL_INT64:
+            if (s.scale == -2) {
+                writeAt<ISC_INT64>(data, v.value<Money>().cents());
+            } else {
+                if (v.typeId() == QMetaType::ULongLong && v.toULongLong() > quint64(INT64_MAX))
+                    throw Error(QStringLiteral("Integer out of range for parameter %1 of: %2").arg(i).arg(sql_));
+                writeAt<ISC_INT64>(data, v.toLongLong());
+            }
+            break;
+        case SQL_DOUBLE:
+            writeAt<double>(data, v.toDouble());
+            break;
+        case SQL_TYPE_DATE: {
+            const QDate d = v.toDate();
+            if (!d.isValid())
+                throw Error(QStringLiteral("Invalid date for parameter %1 of: %2").arg(i).arg(sql_));
+            writeAt<ISC_DATE>(data, util->encodeDate(static_cast<unsigned>(d.year()), static_cast<unsigned>(d.month()),
+                                                     static_cast<unsigned>(d.day())));
+            break;
+        }
+        case SQL_TYPE_TIME: {
+            const QTime t = v.toTime();
+            writeAt<ISC_TIME>(data, util->encodeTime(static_cast<unsigned>(t.hour()), static_cast<unsigned>(t.minute()),
+                                                     static_cast<unsigned>(t.second()),
+                                                     static_cast<unsigned>(t.msec()) * 10));
+            break;
+        }
+        case SQL_TIMESTAMP: {
+            const QDateTime dt = v.toDateTime();
+            if (!dt.isValid())
+                throw Error(QStringLiteral("Invalid date for parameter %1 of: %2").arg(i).arg(sql_));
+            const QDate d = dt.date();
+            const QTime t = dt.time();
+            ISC_TIMESTAMP ts;
+            ts.timestamp_date = util->encodeDate(static_cast<unsigned>(d.year()), static_cast<unsigned>(d.month()),
+                                                 static_cast<unsigned>(d.day()));
+            ts.timestamp_time =
+                util->encodeTime(static_cast<unsigned>(t.hour()), static_cast<unsigned>(t.minute()),
+                                 static_cast<unsigned>(t.second()), static_cast<unsigned>(t.msec()) * 10);
+            writeAt<ISC_TIMESTAMP>(data, ts);
+            break;
+        }
+        case SQL_BOOLEAN:
+            *data = v.toBool() ? 1 : 0;
+            break;
+        case SQL_BLOB:
+            if (v.metaType() == QMetaType::fromType<BlobId>())
+                writeAt<ISC_QUAD>(data, toQuad(v.value<BlobId>()));
+            else
+                writeAt<ISC_QUAD>(data, detail::writeBlob(att, tra, texts[i]));
+            break;
+        case SQL_VARYING: {
+            const QByteArray& t = texts[i];
+            writeAt<ISC_USHORT>(data, static_cast<ISC_USHORT>(t.size()));
+            std::memcpy(data + 2, t.constData(), static_cast<std::size_t>(t.size()));
+            break;
+        }
+        default:
+            throw Error(QStringLiteral("Unsupported value for parameter %1 of: %2").arg(i).arg(sql_));
+        }
+    }
+}
+
+bool Statement::isSelect() const {
+    return type_ == isc_info_sql_stmt_select || type_ == isc_info_sql_stmt_select_for_upd;
+}
+
+void Statement::execute() {
+    close();
+    buildInput();
+    detail::Status status;
+    Firebird::ITransaction* tra = transaction_->started();
+    Firebird::IMessageMetadata* in = params_.empty() ? nullptr : builtMeta_;
+    void* inData = params_.empty() ? nullptr : inputBuffer_.data();
+    if (isSelect()) {
+        Firebird::IResultSet* rs = statement_->openCursor(&status, tra, in, inData, outputMeta_, 0);
+        cursor_ = std::make_unique<Cursor>(transaction_, rs);
+    } else if (!columns_.empty()) {
+        statement_->execute(&status, tra, in, inData, outputMeta_, outputBuffer_.data());
+        singletonPending_ = true;
+    } else {
+        statement_->execute(&status, tra, in, inData, nullptr, nullptr);
+    }
+}
+
+bool Statement::next() {
+    if (cursor_ && cursor_->get()) {
+        detail::Status status;
+        if (cursor_->get()->fetchNext(&status, outputBuffer_.data()) == Firebird::IStatus::RESULT_OK) {
+            hasRow_ = true;
+            return true;
+        }
+        close();
+        return false;
+    }
+    if (singletonPending_) {
+        singletonPending_ = false;
+        hasRow_ = true;
+        return true;
+    }
+    hasRow_ = false;
+    return false;
+}
+
+bool Statement::executeAndFetch() {
+    execute();
+    return next();
+}
+
+void Statement::close() {
+    cursor_.reset();
+    hasRow_ = false;
+    singletonPending_ = false;
+}
+
+qint64 Statement::affectedRows() {
+    detail::Status status;
+    return static_cast<qint64>(statement_->getAffectedRecords(&status));
+}
+
+int Statement::columnIndex(const QString& name) const { return columnIndex_.value(name.toUpper(), -1); }
+
+int Statement::checkedColumn(const QString& name) const {
+    const int i = columnIndex(name);
+    if (i < 0)
+        throw Error(QStringLiteral("Column %1 not found in: %2").arg(name, sql_));
+    return i;
+}
+
+QVariant Statement::value(const QString& name) const { return value(checkedColumn(name)); }
+
+std::optional<BlobId> Statement::blobId(int index) const {
+    detail::Status status;
+    const auto i = static_cast<unsigned>(index);
+    const unsigned char* buffer = outputBuffer_.data();
+    if (!hasRow_ || readAt<short>(buffer + outputMeta_->getNullOffset(&status, i)) != 0)
+        return std::nullopt;
+    const auto quad = readAt<ISC_QUAD>(buffer + outputMeta_->getOffset(&status, i));
+    return BlobId{static_cast<std::uint32_t>(quad.gds_quad_high), quad.gds_quad_low,
+                  outputMeta_->getSubType(&status, i) == 1};
+}
+
+QVariant Statement::value(int index) const {
+    if (index < 0 || index >= columnCount())
+        throw Error(QStringLiteral("Column %1 does not exist in: %2").arg(index).arg(sql_));
+    if (!hasRow_)
+        throw Error(QStringLiteral("There is no current row in: %1").arg(sql_));
+    detail::Status status;
+    const auto i = static_cast<unsigned>(index);
+    const unsigned char* buffer = outputBuffer_.data();
+    if (readAt<short>(buffer + outputMeta_->getNullOffset(&status, i)) != 0)
+        return QVariant();
+    const unsigned char* data = buffer + outputMeta_->getOffset(&status, i);
+    const unsigned type = outputMeta_->getType(&status, i);
+    const int scale = outputMeta_->getScale(&status, i);
+    const unsigned charset = outputMeta_->getCharSet(&status, i);
+    Firebird::IUtil* util = detail::util();
+
+    auto scaled = [&](qint64 raw) -> QVariant {
+        if (scale == 0)
+            return QVariant(static_cast<qlonglong>(raw));
+        if (scale >= -2)
+            return QVariant::fromValue(Money::fromScaled(raw, scale));
+        // One division by an exact power of ten gives the double nearest the decimal value.
+        double divisor = 1.0;
+        for (int s = scale; s < 0; ++s)
+            divisor *= 10.0;
+        return QVariant(static_cast<double>(raw) / divisor);
+    };
+
+    switch (type) {
+    case SQL_TEXT: {
+        const unsigned length = outputMeta_->getLength(&status, i);
+        if (charset == kCharsetOctets)
+            return QByteArray(reinterpret_cast<const char*>(data), static_cast<qsizetype>(length));
+        QString s = decodeText(reinterpret_cast<const char*>(data), length, charset);
+        // A UTF8 CHAR(n) arrives padded to 4n bytes; keep the n characters the column declares.
+        const int chars = static_cast<int>(length) / bytesPerChar(charset);
+        while (s.size() > chars && s.endsWith(u' '))
+            s.chop(1);
+        return s;
+    }
+    case SQL_VARYING: {
+        const auto length = readAt<ISC_USHORT>(data);
+        if (charset == kCharsetOctets)
+            return QByteArray(reinterpret_cast<const char*>(data + 2), length);
+        return decodeText(reinterpret_cast<const char*>(data + 2), length, charset);
+    }
+    case SQL_SHORT:
+        return scaled(readAt<ISC_SHORT>(data));
+    case SQL_LONG:
+        return scaled(readAt<ISC_LONG>(data));
+    case SQL_INT64:
+        return scaled(readAt<ISC_INT64>(data));
+    case SQL_FLOAT:
+        return QVariant(static_cast<double>(readAt<float>(data)));
+    case SQL_DOUBLE:
+    case SQL_D_FLOAT:
+        return QVariant(readAt<double>(data));
+    case SQL_TYPE_DATE: {
+        unsigned y, m, d;
+        util->decodeDate(readAt<ISC_DATE>(data), &y, &m, &d);
+        return QDate(static_cast<int>(y), static_cast<int>(m), static_cast<int>(d));
+    }
+    case SQL_TYPE_TIME: {
+        unsigned h, mi, s, f;
+        util->decodeTime(readAt<ISC_TIME>(data), &h, &mi, &s, &f);
+        return QTime(static_cast<int>(h), static_cast<int>(mi), static_cast<int>(s), static_cast<int>(f / 10));
+    }
+    case SQL_TIMESTAMP: {
+        const auto ts = readAt<ISC_TIMESTAMP>(data);
+        unsigned y, m, d, h, mi, s, f;
+        util->decodeDate(ts.timestamp_date, &y, &m, &d);
+        util->decodeTime(ts.timestamp_time, &h, &mi, &s, &f);
+        return QDateTime(QDate(static_cast<int>(y), static_cast<int>(m), static_cast<int>(d)),
+                         QTime(static_cast<int>(h), static_cast<int>(mi), static_cast<int>(s), static_cast<int>(f / 10)));
+    }
+    case SQL_BOOLEAN:
+        return QVariant(*data != 0);
+    case SQL_BLOB: {
+        const std::optional<BlobId> id = blobId(index);
+        const QByteArray content =
+            detail::readBlob(transaction_->attachment->get(), transaction_->started(), toQuad(*id));
+        if (id->text)
+            return QString::fromUtf8(content);
+        return content;
+    }
+    case SQL_NULL:
+        return QVariant();
+    default:
+        throw Error(QStringLiteral("Column %1 has a type this program does not read.").arg(column(index).name));
+    }
+}
+
+bool isValidIdentifier(const QString& name) {
+    static const QRegularExpression pattern(QStringLiteral("^[A-Za-z][A-Za-z0-9_$]{0,30}$"));
+    return pattern.match(name).hasMatch();
+}
+
+QString checkedIdentifier(const QString& name) {
+    if (!isValidIdentifier(name))
+        throw Error(QStringLiteral("'%1' is not a valid name for a database object.").arg(name));
+    return name.toUpper();
+}
+
+} // namespace pv::fb

@@ -1,0 +1,130 @@
+#pragma once
+
+#include "platform/fb/fieldvalue.h"
+#include "platform/money/money.h"
+
+#include <QHash>
+#include <QString>
+#include <QVariant>
+#include <initializer_list>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace Firebird {
+class IStatement;
+class IMessageMetadata;
+class IResultSet;
+} // namespace Firebird
+
+namespace pv::fb {
+
+class Transaction;
+namespace detail {
+struct TransactionState;
+class CursorOwner;
+} // namespace detail
+
+enum class ColumnType { Text, Integer, Numeric, Float, Date, Time, Timestamp, TextBlob, Blob, Boolean, Null };
+
+struct ColumnInfo {
+    QString name;     // the alias, as FieldByName looks it up
+    QString field;    // the underlying column, when there is one
+    QString relation; // its table
+    ColumnType type = ColumnType::Null;
+    int length = 0; // characters for text, bytes otherwise
+    int scale = 0;  // 0 or negative, for Numeric
+    bool nullable = true;
+};
+
+// A prepared statement in a transaction. Values are bound by position (0-based) and by type;
+// a value is never pasted into the SQL text. A select's rows are read with next() and typed
+// access by column name; a statement that returns one row (INSERT … RETURNING, EXECUTE
+// PROCEDURE) gives it to the first next(). The transaction is started on demand.
+class Statement : public FieldAccess<Statement> {
+public:
+    Statement(Transaction& transaction, const QString& sql);
+    ~Statement();
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    const QString& sql() const { return sql_; }
+    int parameterCount() const;
+
+    // QVariant() binds NULL; qint64/int, Money, double, QString, QByteArray, QDate, QTime,
+    // QDateTime and bool bind their own types and the server converts them to the parameter's.
+    // A QString or QByteArray bound to a blob parameter is written as the blob's content.
+    Statement& bind(int index, const QVariant& value);
+    Statement& bindNull(int index) { return bind(index, QVariant()); }
+    Statement& bind(int index, const Money& value) { return bind(index, QVariant::fromValue(value)); }
+    Statement& bind(int index, const QString& value) { return bind(index, QVariant(value)); }
+    Statement& bind(int index, const char* value) { return bind(index, QVariant(QString::fromUtf8(value))); }
+    Statement& bind(int index, qint64 value) { return bind(index, QVariant(static_cast<qlonglong>(value))); }
+    Statement& bind(int index, int value) { return bind(index, QVariant(value)); }
+    // Binds every parameter in order.
+    Statement& bindAll(std::initializer_list<QVariant> values);
+    Statement& bindAll(const std::vector<QVariant>& values);
+
+    // Runs the statement with the bound values; a select is then positioned before its first row.
+    void execute();
+    void execute(std::initializer_list<QVariant> values) {
+        bindAll(values);
+        execute();
+    }
+    // Moves to the next row; false when there is none (the cursor is then closed).
+    bool next();
+    // Executes and moves to the first row: true when the statement produced one.
+    bool executeAndFetch();
+    void close();
+
+    bool isSelect() const;
+    qint64 affectedRows();
+
+    int columnCount() const { return static_cast<int>(columns_.size()); }
+    const ColumnInfo& column(int index) const { return columns_.at(static_cast<std::size_t>(index)); }
+    bool hasColumn(const QString& name) const { return columnIndex(name) >= 0; }
+    // Case-insensitive; -1 when absent.
+    int columnIndex(const QString& name) const;
+    bool hasRow() const { return hasRow_; }
+
+    // The current row's value; blobs are read whole (text blobs as QString).
+    QVariant value(int index) const;
+    QVariant value(const QString& name) const;
+    QVariant value(const char* name) const { return value(QString::fromUtf8(name)); }
+    // A blob column's identifier (for data sets that read blobs later); nullopt for NULL.
+    std::optional<BlobId> blobId(int index) const;
+
+private:
+    class Cursor;
+    struct Shape;
+    void prepare();
+    void describeColumns();
+    void buildInput();
+    int checkedColumn(const QString& name) const;
+
+    QString sql_;
+    std::shared_ptr<detail::TransactionState> transaction_;
+    Firebird::IStatement* statement_ = nullptr;
+    Firebird::IMessageMetadata* inputMeta_ = nullptr;
+    Firebird::IMessageMetadata* outputMeta_ = nullptr;
+    unsigned type_ = 0;
+    std::vector<QVariant> params_;
+    std::vector<bool> bound_;
+    std::unique_ptr<Cursor> cursor_;
+    Firebird::IMessageMetadata* builtMeta_ = nullptr;
+    std::vector<Shape> builtShapes_;
+    std::vector<unsigned char> inputBuffer_;
+    std::vector<unsigned char> outputBuffer_;
+    std::vector<ColumnInfo> columns_;
+    QHash<QString, int> columnIndex_;
+    bool hasRow_ = false;
+    bool singletonPending_ = false;
+};
+
+// Identifiers that vary at run time (generator names, custom columns, sort columns) pass this
+// check before they go into SQL text: a letter, then letters, digits, "_" or "$", 31 at most.
+bool isValidIdentifier(const QString& name);
+// The identifier in upper case; throws Error when it is not valid.
+QString checkedIdentifier(const QString& name);
+
+} // namespace pv::fb

@@ -1,0 +1,7 @@
+#include "platform/runtime/programend.h"
+
+namespace pv {
+
+void endProgram(int exitCode) { throw ProgramEnd{exitCode}; }
+
+} // namespace pv

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "platform/fb/credentials.h"
+
+#include <QString>
+
+namespace pvtest {
+
+// The Firebird server on loopback of one test executable, started by the project's script on
+// first use and stopped when the executable ends.
+class FirebirdServer {
+public:
+    static FirebirdServer& shared();
+    static void stopShared();
+
+    bool running() const { return port_ > 0; }
+    const QString& failure() const { return failure_; }
+    // "127.0.0.1/<port>:<data folder>/<file>"
+    QString databasePath(const QString& fileName) const;
+    pv::fb::Credentials credentials() const;
+
+private:
+    FirebirdServer();
+    void stop();
+
+    QString folder_;
+    QString dataFolder_;
+    int port_ = 0;
+    QString failure_;
+};
+
+} // namespace pvtest
