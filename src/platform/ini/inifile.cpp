@@ -122,9 +122,14 @@ void IniFile::reloadIfChanged() const {
 }
 
 void IniFile::save() {
+    // After a failed write the next read goes back to the file, so nothing unsaved is reported.
+    const auto fail = [this] {
+        loaded_ = false;
+        throw IniError(QStringLiteral("No se puede escribir en el archivo %1").arg(path_));
+    };
     const QFileInfo info(path_);
     if (info.exists() && !info.isWritable())
-        throw IniError(QStringLiteral("No se puede escribir en el archivo %1").arg(path_));
+        fail();
 
     QString text;
     const QLatin1String eol(crlf_ ? "\r\n" : "\n");
@@ -137,7 +142,7 @@ void IniFile::save() {
     QSaveFile file(path_);
     file.setDirectWriteFallback(true);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw IniError(QStringLiteral("No se puede escribir en el archivo %1").arg(path_));
+        fail();
 
     const QFileInfo written(path_);
     loadedExists_ = true;
