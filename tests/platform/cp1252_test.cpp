@@ -10,9 +10,11 @@ TEST(Cp1252, EncodesAndDecodesTheCodePage) {
         QByteArray bytes;
     } cases[] = {
         {"abc", "abc"},
-        {"Ñúñez", "\xD1\xFA\xF1" "ez"},
+        {"Ñúñez", "\xD1\xFA\xF1"
+                  "ez"},
         {"€ ‚ ƒ „ … † ‡ ˆ ‰ Š ‹ Œ Ž ‘ ’ “ ” • – — ˜ ™ š › œ ž Ÿ",
-         "\x80 \x82 \x83 \x84 \x85 \x86 \x87 \x88 \x89 \x8A \x8B \x8C \x8E \x91 \x92 \x93 \x94 \x95 \x96 \x97 \x98 "
+         "\x80 \x82 \x83 \x84 \x85 \x86 \x87 \x88 \x89 \x8A \x8B \x8C \x8E \x91 \x92 \x93 \x94 \x95 \x96 "
+         "\x97 \x98 "
          "\x99 \x9A \x9B \x9C \x9E \x9F"},
         {"\xC2\xA0¡ÿ", "\xA0\xA1\xFF"},
         {"", ""},
@@ -38,10 +40,11 @@ TEST(Cp1252, CharactersOutsideTheCodePageFallBack) {
         const char* text;
         QByteArray bytes;
     } cases[] = {
-        {"Ștefan", "Stefan"},      // best fit: the base letter
-        {"Łódź", "?\xF3" "dz"},    // Ł has no decomposition
+        {"Ștefan", "Stefan"}, // best fit: the base letter
+        {"Łódź", "?\xF3"
+                 "dz"}, // Ł has no decomposition
         {"日本", "??"},
-        {"😀", "?"},               // one character, one replacement
+        {"😀", "?"}, // one character, one replacement
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);

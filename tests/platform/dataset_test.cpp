@@ -25,13 +25,15 @@ protected:
     // A data set over SAMPLE as the screens declare theirs.
     std::unique_ptr<DataSet> sampleSet() {
         auto ds = std::make_unique<DataSet>(*tr);
-        ds->setSelectSql(QStringLiteral("SELECT ID, NAME, FLAG, AMOUNT, NOTES, STAMP FROM SAMPLE ORDER BY ID"));
+        ds->setSelectSql(
+            QStringLiteral("SELECT ID, NAME, FLAG, AMOUNT, NOTES, STAMP FROM SAMPLE ORDER BY ID"));
         ds->setInsertSql(QStringLiteral("INSERT INTO SAMPLE (ID, NAME, FLAG, AMOUNT, NOTES) "
                                         "VALUES (:ID, :NAME, :FLAG, :AMOUNT, :NOTES)"));
         ds->setModifySql(QStringLiteral("UPDATE SAMPLE SET ID = :ID, NAME = :NAME, FLAG = :FLAG, "
                                         "AMOUNT = :AMOUNT, NOTES = :NOTES WHERE ID = :OLD_ID"));
         ds->setDeleteSql(QStringLiteral("DELETE FROM SAMPLE WHERE ID = :OLD_ID"));
-        ds->setRefreshSql(QStringLiteral("SELECT ID, NAME, FLAG, AMOUNT, NOTES, STAMP FROM SAMPLE WHERE ID = :ID"));
+        ds->setRefreshSql(
+            QStringLiteral("SELECT ID, NAME, FLAG, AMOUNT, NOTES, STAMP FROM SAMPLE WHERE ID = :ID"));
         return ds;
     }
 
@@ -85,7 +87,8 @@ TEST_F(DataSetTest, AppendPostsWithGeneratorKeyAndRefreshesTheRow) {
     ds->setValue(QStringLiteral("AMOUNT"), QVariant::fromValue(Money::fromCents(-1999)));
     ds->post();
     EXPECT_EQ(ds->state(), DataSetState::Browse);
-    EXPECT_EQ(ds->asString("STAMP"), QStringLiteral("nuevo")) << "the column default came back with the refresh";
+    EXPECT_EQ(ds->asString("STAMP"), QStringLiteral("nuevo"))
+        << "the column default came back with the refresh";
     EXPECT_EQ(ds->asMoney("AMOUNT"), Money::fromCents(-1999));
     EXPECT_EQ(committedName(1), QStringLiteral("García, Ana"));
 }

@@ -31,8 +31,8 @@ protected:
         ds->addCalculatedField(QStringLiteral("UPPERNAME"),
                                [](const RecordView& r) { return QVariant(r.asString("NAME").toUpper()); });
         model = std::make_unique<DataSetModel>(ds.get());
-        tester = std::make_unique<QAbstractItemModelTester>(model.get(),
-                                                            QAbstractItemModelTester::FailureReportingMode::Fatal);
+        tester = std::make_unique<QAbstractItemModelTester>(
+            model.get(), QAbstractItemModelTester::FailureReportingMode::Fatal);
         ds->open();
     }
     void TearDown() override {
@@ -65,7 +65,8 @@ TEST_F(DataSetModelTest, ShowsFieldsAsColumnsAndRecordsAsRows) {
     EXPECT_EQ(model->columnCount(), 2);
     EXPECT_EQ(model->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Nombre"));
     EXPECT_EQ(model->headerData(1, Qt::Horizontal).toString(), QStringLiteral("ID"));
-    model->setFormatter(QStringLiteral("ID"), [](const QVariant& v) { return QStringLiteral("#") + v.toString(); });
+    model->setFormatter(QStringLiteral("ID"),
+                        [](const QVariant& v) { return QStringLiteral("#") + v.toString(); });
     EXPECT_EQ(model->data(model->index(0, 1)).toString(), QStringLiteral("#1"));
 }
 

@@ -135,9 +135,16 @@ TEST_F(StatementErrors, IdentifiersAreCheckedBeforeTheyReachSql) {
         const char* name;
         bool valid;
     } cases[] = {
-        {"IDHISTORIA", true}, {"cpm_1", true},  {"A$B", true},   {"", false},
-        {"1ABC", false},      {"A B", false},   {"X;DROP", false}, {"A'B", false},
-        {"ABCDEFGHIJKLMNOPQRSTUVWXYZ01234", true}, {"ABCDEFGHIJKLMNOPQRSTUVWXYZ012345", false},
+        {"IDHISTORIA", true},
+        {"cpm_1", true},
+        {"A$B", true},
+        {"", false},
+        {"1ABC", false},
+        {"A B", false},
+        {"X;DROP", false},
+        {"A'B", false},
+        {"ABCDEFGHIJKLMNOPQRSTUVWXYZ01234", true},
+        {"ABCDEFGHIJKLMNOPQRSTUVWXYZ012345", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -19,18 +19,22 @@ TEST(SplitScript, FindsEachStatement) {
         const char* script;
         QStringList expected;
     } cases[] = {
-        {"plain", "CREATE TABLE A (X INTEGER);\nINSERT INTO A VALUES (1);",
+        {"plain",
+         "CREATE TABLE A (X INTEGER);\nINSERT INTO A VALUES (1);",
          {"CREATE TABLE A (X INTEGER)", "INSERT INTO A VALUES (1)"}},
         {"no final terminator", "SELECT 1 FROM RDB$DATABASE", {"SELECT 1 FROM RDB$DATABASE"}},
-        {"terminator inside a text", "INSERT INTO A VALUES ('a;b'';c');", {"INSERT INTO A VALUES ('a;b'';c')"}},
-        {"terminator inside comments", "-- one; two\nSELECT 1 /* ; */ FROM RDB$DATABASE;",
+        {"terminator inside a text",
+         "INSERT INTO A VALUES ('a;b'';c');",
+         {"INSERT INTO A VALUES ('a;b'';c')"}},
+        {"terminator inside comments",
+         "-- one; two\nSELECT 1 /* ; */ FROM RDB$DATABASE;",
          {"-- one; two\nSELECT 1 /* ; */ FROM RDB$DATABASE"}},
         {"quoted identifier", "CREATE TABLE \"A;B\" (X INTEGER);", {"CREATE TABLE \"A;B\" (X INTEGER)"}},
         {"comments only and empty statements", ";; -- nothing\n/* at all */;", {}},
-        {"tool commands left out", "SET SQL DIALECT 3;\nSET NAMES UTF8;\nCOMMIT WORK;",
-         {"COMMIT WORK"}},
+        {"tool commands left out", "SET SQL DIALECT 3;\nSET NAMES UTF8;\nCOMMIT WORK;", {"COMMIT WORK"}},
         {"set term around a trigger",
-         "SET TERM ^ ;\nCREATE TRIGGER T FOR A BEFORE INSERT AS BEGIN NEW.X = 1; END^\nSET TERM ; ^\nSELECT 1 FROM RDB$DATABASE;",
+         "SET TERM ^ ;\nCREATE TRIGGER T FOR A BEFORE INSERT AS BEGIN NEW.X = 1; END^\nSET TERM ; ^\nSELECT "
+         "1 FROM RDB$DATABASE;",
          {"CREATE TRIGGER T FOR A BEFORE INSERT AS BEGIN NEW.X = 1; END", "SELECT 1 FROM RDB$DATABASE"}},
     };
     for (const auto& c : cases) {
@@ -69,10 +73,13 @@ TEST(ExecuteScript, FailureNamesTheStatementAndKeepsCommittedDdl) {
     QTemporaryDir folder;
     Attachment db = Attachment::create(folder.filePath(QStringLiteral("s.fdb")));
     try {
-        executeScript(db, QStringLiteral("CREATE TABLE A (X INTEGER);\nINSERT INTO A VALUES (1);\nINSERT INTO B VALUES (2);"));
+        executeScript(
+            db, QStringLiteral(
+                    "CREATE TABLE A (X INTEGER);\nINSERT INTO A VALUES (1);\nINSERT INTO B VALUES (2);"));
         FAIL();
     } catch (const Error& e) {
-        EXPECT_TRUE(e.message().contains(QLatin1String("INSERT INTO B VALUES (2)"))) << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains(QLatin1String("INSERT INTO B VALUES (2)")))
+            << e.message().toStdString();
         EXPECT_EQ(e.sqlCode(), -204);
     }
     Transaction tr(db);

@@ -27,8 +27,9 @@ protected:
         static std::atomic<int> counter{0};
         database = server.databasePath(QStringLiteral("two%1.fdb").arg(++counter));
         Attachment created = Attachment::create(database, server.credentials());
-        executeScript(created, QStringLiteral("CREATE TABLE T (ID INTEGER NOT NULL PRIMARY KEY, NAME VARCHAR(20));"
-                                              "INSERT INTO T VALUES (1, 'uno');"));
+        executeScript(created,
+                      QStringLiteral("CREATE TABLE T (ID INTEGER NOT NULL PRIMARY KEY, NAME VARCHAR(20));"
+                                     "INSERT INTO T VALUES (1, 'uno');"));
         created.detach();
         first = Attachment::attach(database, server.credentials());
         second = Attachment::attach(database, server.credentials());
@@ -147,7 +148,8 @@ TEST(DatabasePathTest, TellsLocalFilesFromServerPaths) {
         EXPECT_EQ(p.specification(), QString::fromUtf8(c.spec));
         EXPECT_EQ(p.isRemote(), *c.host != '\0');
     }
-    EXPECT_EQ(DatabasePath::parse(QStringLiteral("h/3051:/x")).serviceManager(), QStringLiteral("h/3051:service_mgr"));
+    EXPECT_EQ(DatabasePath::parse(QStringLiteral("h/3051:/x")).serviceManager(),
+              QStringLiteral("h/3051:service_mgr"));
     EXPECT_EQ(DatabasePath::parse(QStringLiteral("/x")).serviceManager(), QStringLiteral("service_mgr"));
 }
 

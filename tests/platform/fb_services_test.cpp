@@ -52,13 +52,15 @@ TEST_F(ServicesTest, RestoreDoesNotOverwriteUnlessAsked) {
 
 TEST_F(ServicesTest, FailuresCarryTheServersMessage) {
     try {
-        backupDatabase(folder.filePath(QStringLiteral("missing.fdb")), folder.filePath(QStringLiteral("x.gbk")));
+        backupDatabase(folder.filePath(QStringLiteral("missing.fdb")),
+                       folder.filePath(QStringLiteral("x.gbk")));
         FAIL();
     } catch (const Error& e) {
         EXPECT_TRUE(e.message().contains(QLatin1String("missing.fdb"))) << e.message().toStdString();
     }
     try {
-        restoreDatabase(folder.filePath(QStringLiteral("missing.gbk")), folder.filePath(QStringLiteral("y.fdb")));
+        restoreDatabase(folder.filePath(QStringLiteral("missing.gbk")),
+                        folder.filePath(QStringLiteral("y.fdb")));
         FAIL();
     } catch (const Error& e) {
         EXPECT_FALSE(e.message().isEmpty());

@@ -86,8 +86,8 @@ TEST_F(ValuesTest, EveryTypeRoundTrips) {
 }
 
 TEST_F(ValuesTest, NullRoundTripsInEveryColumn) {
-    for (const char* column : {"SMALLV", "BIGV", "AMOUNT", "RATE", "REALV", "NAME", "FLAG", "BORN", "SEEN", "CLOCK",
-                               "NOTES", "DATA"}) {
+    for (const char* column : {"SMALLV", "BIGV", "AMOUNT", "RATE", "REALV", "NAME", "FLAG", "BORN", "SEEN",
+                               "CLOCK", "NOTES", "DATA"}) {
         SCOPED_TRACE(column);
         const QVariant got = roundTrip(QString::fromUtf8(column), QVariant());
         EXPECT_FALSE(got.isValid());
@@ -96,9 +96,10 @@ TEST_F(ValuesTest, NullRoundTripsInEveryColumn) {
 
 TEST_F(ValuesTest, TypedAccessConvertsLikeTheFields) {
     Transaction tr(db);
-    Statement insert(tr, QStringLiteral("INSERT INTO SAMPLE (ID, AMOUNT, NAME, BORN, SEEN) VALUES (?, ?, ?, ?, ?)"));
+    Statement insert(
+        tr, QStringLiteral("INSERT INTO SAMPLE (ID, AMOUNT, NAME, BORN, SEEN) VALUES (?, ?, ?, ?, ?)"));
     insert.execute({1, QVariant::fromValue(Money::fromCents(123456)), QStringLiteral("12"), QDate(2024, 3, 1),
-                     QDateTime(QDate(2024, 3, 1), QTime(9, 30))});
+                    QDateTime(QDate(2024, 3, 1), QTime(9, 30))});
     Statement select(tr, QStringLiteral("SELECT ID, AMOUNT, NAME, BORN, SEEN, BIGV FROM SAMPLE"));
     ASSERT_TRUE(select.executeAndFetch());
     EXPECT_EQ(select.asInt("id"), 1);
@@ -118,7 +119,9 @@ TEST_F(ValuesTest, TypedAccessConvertsLikeTheFields) {
 
 TEST_F(ValuesTest, ReturningAndAffectedRows) {
     Transaction tr(db);
-    Statement insert(tr, QStringLiteral("INSERT INTO SAMPLE (ID, NAME) VALUES (GEN_ID(IDSAMPLE, 1), ?) RETURNING ID, STAMP"));
+    Statement insert(
+        tr,
+        QStringLiteral("INSERT INTO SAMPLE (ID, NAME) VALUES (GEN_ID(IDSAMPLE, 1), ?) RETURNING ID, STAMP"));
     insert.bind(0, QStringLiteral("a"));
     ASSERT_TRUE(insert.executeAndFetch());
     EXPECT_EQ(insert.asInt("ID"), 1);

@@ -7,8 +7,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-using pv::IniFile;
 using pv::IniError;
+using pv::IniFile;
 
 namespace {
 
@@ -72,13 +72,15 @@ TEST_F(IniFileTest, ReadsValuesAsTheProfileFunctionsDo) {
     };
     for (const auto& c : strings) {
         SCOPED_TRACE(std::string(c.section) + "/" + c.key);
-        EXPECT_EQ(ini.readString(QString::fromUtf8(c.section), QString::fromUtf8(c.key), QStringLiteral("<default>")),
+        EXPECT_EQ(ini.readString(QString::fromUtf8(c.section), QString::fromUtf8(c.key),
+                                 QStringLiteral("<default>")),
                   QString::fromUtf8(c.expected));
     }
     const struct {
         const char* key;
         int expected;
-    } integers[] = {{"Hex", 31}, {"Hex2", 16}, {"Neg", -12}, {"Bad", 7}, {"Big", 7}, {"Empty", 7}, {"Missing", 7}};
+    } integers[] = {{"Hex", 31}, {"Hex2", 16}, {"Neg", -12},  {"Bad", 7},
+                    {"Big", 7},  {"Empty", 7}, {"Missing", 7}};
     for (const auto& c : integers) {
         SCOPED_TRACE(c.key);
         EXPECT_EQ(ini.readInteger(QStringLiteral("General"), QString::fromUtf8(c.key), 7), c.expected);
@@ -88,7 +90,8 @@ TEST_F(IniFileTest, ReadsValuesAsTheProfileFunctionsDo) {
     EXPECT_TRUE(ini.valueExists(QStringLiteral("general"), QStringLiteral("EMPTY")));
     EXPECT_FALSE(ini.valueExists(QStringLiteral("general"), QStringLiteral("NoEquals")));
     EXPECT_EQ(ini.sections(), (QStringList{QStringLiteral("General"), QStringLiteral("Otra Sección")}));
-    EXPECT_EQ(ini.keys(QStringLiteral("General")).size(), 12) << "duplicates and lines without \"=\" are not keys";
+    EXPECT_EQ(ini.keys(QStringLiteral("General")).size(), 12)
+        << "duplicates and lines without \"=\" are not keys";
 }
 
 TEST_F(IniFileTest, WritesKeepEverythingElseInPlace) {
@@ -98,11 +101,13 @@ TEST_F(IniFileTest, WritesKeepEverythingElseInPlace) {
     ini.writeString(QStringLiteral("General"), QStringLiteral("New"), QStringLiteral(""));
     ini.writeInteger(QStringLiteral("Otra"), QStringLiteral("C"), -3);
     ini.writeBool(QStringLiteral("Nueva"), QStringLiteral("D"), true);
-    EXPECT_EQ(readAll(path), QByteArray("; cabecera\r\n[General]\r\nA=uno\r\nNew=\r\n\r\n[Otra]\r\nB=2\r\nC=-3\r\n"
-                                        "[Nueva]\r\nD=1\r\n"));
+    EXPECT_EQ(readAll(path),
+              QByteArray("; cabecera\r\n[General]\r\nA=uno\r\nNew=\r\n\r\n[Otra]\r\nB=2\r\nC=-3\r\n"
+                         "[Nueva]\r\nD=1\r\n"));
     ini.deleteKey(QStringLiteral("Otra"), QStringLiteral("b"));
     ini.eraseSection(QStringLiteral("NUEVA"));
-    EXPECT_EQ(readAll(path), QByteArray("; cabecera\r\n[General]\r\nA=uno\r\nNew=\r\n\r\n[Otra]\r\nC=-3\r\n"));
+    EXPECT_EQ(readAll(path),
+              QByteArray("; cabecera\r\n[General]\r\nA=uno\r\nNew=\r\n\r\n[Otra]\r\nC=-3\r\n"));
 }
 
 TEST_F(IniFileTest, NewFileIsCreatedOnFirstWrite) {
@@ -116,9 +121,11 @@ TEST_F(IniFileTest, NewFileIsCreatedOnFirstWrite) {
 TEST_F(IniFileTest, SingleByteFilesStaySingleByte) {
     writeAll(path, pv::cp1252::encode(QStringLiteral("[General]\r\nRuta=C:\\Médico\r\n")));
     IniFile ini(path);
-    EXPECT_EQ(ini.readString(QStringLiteral("General"), QStringLiteral("Ruta")), QStringLiteral("C:\\Médico"));
+    EXPECT_EQ(ini.readString(QStringLiteral("General"), QStringLiteral("Ruta")),
+              QStringLiteral("C:\\Médico"));
     ini.writeString(QStringLiteral("General"), QStringLiteral("Otra"), QStringLiteral("ñ€"));
-    EXPECT_EQ(readAll(path), pv::cp1252::encode(QStringLiteral("[General]\r\nRuta=C:\\Médico\r\nOtra=ñ€\r\n")));
+    EXPECT_EQ(readAll(path),
+              pv::cp1252::encode(QStringLiteral("[General]\r\nRuta=C:\\Médico\r\nOtra=ñ€\r\n")));
 }
 
 TEST_F(IniFileTest, ChangesByAnotherWriterAreSeen) {
@@ -133,7 +140,8 @@ TEST_F(IniFileTest, ChangesByAnotherWriterAreSeen) {
 TEST_F(IniFileTest, UnwritableFileThrows) {
     IniFile ini(folder.filePath(QStringLiteral("no/such/folder/x.ini")));
     EXPECT_THROW(ini.writeString(QStringLiteral("S"), QStringLiteral("K"), QStringLiteral("v")), IniError);
-    EXPECT_EQ(ini.readString(QStringLiteral("S"), QStringLiteral("K"), QStringLiteral("d")), QStringLiteral("d"));
+    EXPECT_EQ(ini.readString(QStringLiteral("S"), QStringLiteral("K"), QStringLiteral("d")),
+              QStringLiteral("d"));
 }
 
 } // namespace

@@ -13,11 +13,26 @@ TEST(Money, ParsesDecimalTextRoundingHalfToEven) {
         const char* text;
         std::optional<std::int64_t> cents;
     } cases[] = {
-        {"0", 0},           {"12", 1200},          {"12.5", 1250},       {"12,5", 1250},
-        {"-0.01", -1},      {"+3.10", 310},        {" 7.25 ", 725},      {"0.005", 0},
-        {"0.015", 2},       {"0.025", 2},          {"-0.025", -2},       {"1.0051", 101},
-        {"2.675", 268},     {".5", 50},            {"5.", 500},          {"", std::nullopt},
-        {"-", std::nullopt}, {"1.2.3", std::nullopt}, {"1,234.5", std::nullopt}, {"12a", std::nullopt},
+        {"0", 0},
+        {"12", 1200},
+        {"12.5", 1250},
+        {"12,5", 1250},
+        {"-0.01", -1},
+        {"+3.10", 310},
+        {" 7.25 ", 725},
+        {"0.005", 0},
+        {"0.015", 2},
+        {"0.025", 2},
+        {"-0.025", -2},
+        {"1.0051", 101},
+        {"2.675", 268},
+        {".5", 50},
+        {"5.", 500},
+        {"", std::nullopt},
+        {"-", std::nullopt},
+        {"1.2.3", std::nullopt},
+        {"1,234.5", std::nullopt},
+        {"12a", std::nullopt},
         {"92233720368547758.07", std::numeric_limits<std::int64_t>::max()},
         {"92233720368547758.08", std::nullopt},
     };
@@ -36,15 +51,16 @@ TEST(Money, ScaledIntegersAndDoubles) {
         std::int64_t value;
         int scale;
         std::int64_t cents;
-    } scaled[] = {{12345, -2, 12345}, {1234, -1, 12340}, {12, 0, 1200},
-                  {123455, -4, 1235}, {123445, -4, 1234}, {-123455, -4, -1235}, {125, -3, 12}, {135, -3, 14}};
+    } scaled[] = {{12345, -2, 12345}, {1234, -1, 12340},    {12, 0, 1200}, {123455, -4, 1235},
+                  {123445, -4, 1234}, {-123455, -4, -1235}, {125, -3, 12}, {135, -3, 14}};
     for (const auto& c : scaled) {
         SCOPED_TRACE(c.value);
         EXPECT_EQ(Money::fromScaled(c.value, c.scale).cents(), c.cents);
     }
     EXPECT_EQ(Money::fromCents(1235).toScaled(-4), 123500);
     EXPECT_EQ(Money::fromDouble(0.1 + 0.2).cents(), 30);
-    EXPECT_EQ(Money::fromDouble(2.675).cents(), 268) << "the decimal the user wrote, not its binary neighbour";
+    EXPECT_EQ(Money::fromDouble(2.675).cents(), 268)
+        << "the decimal the user wrote, not its binary neighbour";
     EXPECT_EQ(Money::fromDouble(-1.005).cents(), -100);
     EXPECT_THROW(Money::fromDouble(1e300), std::overflow_error);
 }
@@ -65,13 +81,12 @@ TEST(Money, SharesAndPercentagesRoundHalfToEven) {
         std::int64_t rate; // hundredths of a percent
         std::int64_t cents;
     } percent[] = {
-        {10000, 1500, 1500}, // 15 % of 100.00
-        {12345, 1500, 1852}, // 1851.75 → 1852
-        {50, 5000, 25},      // 50 % of 0.50
-        {5, 5000, 2},        // 2.5 → 2 (even)
-        {15, 5000, 8},       // 7.5 → 8 (even)
-        {-15, 5000, -8},
-        {3333, 700, 233},    // 233.31
+        {10000, 1500, 1500},                   // 15 % of 100.00
+        {12345, 1500, 1852},                   // 1851.75 → 1852
+        {50, 5000, 25},                        // 50 % of 0.50
+        {5, 5000, 2},                          // 2.5 → 2 (even)
+        {15, 5000, 8},                         // 7.5 → 8 (even)
+        {-15, 5000, -8},     {3333, 700, 233}, // 233.31
     };
     for (const auto& c : percent) {
         SCOPED_TRACE(c.base);

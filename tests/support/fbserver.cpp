@@ -12,7 +12,9 @@ std::unique_ptr<FirebirdServer>& instance() {
     return server;
 }
 
-QString script() { return QStringLiteral(PV_SOURCE_DIR "/scripts/fbserver.sh"); }
+QString script() {
+    return QStringLiteral(PV_SOURCE_DIR "/scripts/fbserver.sh");
+}
 
 } // namespace
 
@@ -62,6 +64,8 @@ QString FirebirdServer::databasePath(const QString& fileName) const {
     return QStringLiteral("127.0.0.1/%1:%2/%3").arg(port_).arg(dataFolder_, fileName);
 }
 
-pv::fb::Credentials FirebirdServer::credentials() const { return pv::fb::Credentials::configured(); }
+pv::fb::Credentials FirebirdServer::credentials() const {
+    return pv::fb::Credentials::configured();
+}
 
 } // namespace pvtest

@@ -21,7 +21,9 @@ ScriptedUi& ScriptedUi::thenInput(std::optional<QString> text) {
     return *this;
 }
 
-ScriptedUi& ScriptedUi::thenPick(QString path) { return thenPick(QStringList{std::move(path)}); }
+ScriptedUi& ScriptedUi::thenPick(QString path) {
+    return thenPick(QStringList{std::move(path)});
+}
 
 ScriptedUi& ScriptedUi::thenPick(QStringList paths) {
     script_.emplace_back(std::move(paths));

@@ -50,7 +50,9 @@ Error errorFromStatus(Firebird::IStatus* status) {
 
 Status::Status() : BaseStatusWrapper(master()->getStatus()), owned_(status) {}
 
-Status::~Status() { owned_->dispose(); }
+Status::~Status() {
+    owned_->dispose();
+}
 
 void Status::checkException(Status* s) {
     if (s->dirty && (s->getState() & Firebird::IStatus::STATE_ERRORS))
@@ -59,7 +61,9 @@ void Status::checkException(Status* s) {
 
 Xpb::Xpb(unsigned kind) : builder_(util()->getXpbBuilder(&status_, kind, nullptr, 0)) {}
 
-Xpb::~Xpb() { builder_->dispose(); }
+Xpb::~Xpb() {
+    builder_->dispose();
+}
 
 Xpb& Xpb::tag(unsigned char t) {
     builder_->insertTag(&status_, t);
@@ -81,8 +85,12 @@ Xpb& Xpb::bytes(unsigned char t, const void* data, unsigned length) {
     return *this;
 }
 
-unsigned Xpb::length() { return builder_->getBufferLength(&status_); }
+unsigned Xpb::length() {
+    return builder_->getBufferLength(&status_);
+}
 
-const unsigned char* Xpb::buffer() { return builder_->getBuffer(&status_); }
+const unsigned char* Xpb::buffer() {
+    return builder_->getBuffer(&status_);
+}
 
 } // namespace pv::fb::detail

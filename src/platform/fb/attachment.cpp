@@ -67,7 +67,9 @@ Attachment Attachment::create(const QString& database, const Credentials& creden
     return Attachment(std::move(state));
 }
 
-bool Attachment::isConnected() const { return state_ && state_->handle; }
+bool Attachment::isConnected() const {
+    return state_ && state_->handle;
+}
 
 const QString& Attachment::database() const {
     static const QString none;
@@ -91,8 +93,12 @@ void Attachment::dropDatabase() {
     state_->handle = nullptr;
 }
 
-int Attachment::pageSize() { return queryInfoInteger(state_->get(), isc_info_page_size); }
+int Attachment::pageSize() {
+    return queryInfoInteger(state_->get(), isc_info_page_size);
+}
 
-int Attachment::databaseDialect() { return queryInfoInteger(state_->get(), isc_info_db_sql_dialect); }
+int Attachment::databaseDialect() {
+    return queryInfoInteger(state_->get(), isc_info_db_sql_dialect);
+}
 
 } // namespace pv::fb

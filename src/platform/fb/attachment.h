@@ -32,10 +32,12 @@ public:
     Attachment(Attachment&&) noexcept;
     Attachment& operator=(Attachment&&) noexcept;
 
-    static Attachment attach(const QString& database, const Credentials& credentials = Credentials::configured(),
+    static Attachment attach(const QString& database,
+                             const Credentials& credentials = Credentials::configured(),
                              const ConnectOptions& options = {});
     // Creates the database file (it must not exist) and returns the connection to it.
-    static Attachment create(const QString& database, const Credentials& credentials = Credentials::configured(),
+    static Attachment create(const QString& database,
+                             const Credentials& credentials = Credentials::configured(),
                              const CreateOptions& options = {});
 
     bool isConnected() const;

@@ -16,7 +16,9 @@ QVariant RecordView::value(const QString& field) const {
     return value(index);
 }
 
-QVariant RecordView::value(int field) const { return dataSet_->valueAt(row_, field); }
+QVariant RecordView::value(int field) const {
+    return dataSet_->valueAt(row_, field);
+}
 
 DataSet::DataSet(Transaction& transaction, QObject* parent) : QObject(parent), transaction_(transaction) {}
 
@@ -47,7 +49,9 @@ void DataSet::setRefreshSql(const QString& sql) {
     refresh_.reset();
 }
 
-void DataSet::setParam(const QString& name, const QVariant& value) { params_.insert(name.toUpper(), value); }
+void DataSet::setParam(const QString& name, const QVariant& value) {
+    params_.insert(name.toUpper(), value);
+}
 
 void DataSet::setKeyGenerator(const QString& field, const QString& generator, KeyTiming timing) {
     keyField_ = field;
@@ -55,7 +59,9 @@ void DataSet::setKeyGenerator(const QString& field, const QString& generator, Ke
     keyTiming_ = timing;
 }
 
-void DataSet::setOnNewRecord(std::function<void(DataSet&)> handler) { onNewRecord_ = std::move(handler); }
+void DataSet::setOnNewRecord(std::function<void(DataSet&)> handler) {
+    onNewRecord_ = std::move(handler);
+}
 
 void DataSet::addCalculatedField(const QString& name, std::function<QVariant(const RecordView&)> compute) {
     calculated_.push_back({name, std::move(compute)});
@@ -163,7 +169,9 @@ void DataSet::reopen() {
         setCurrent(std::min(position, recordCount() - 1));
 }
 
-int DataSet::fieldIndex(const QString& name) const { return fieldIndex_.value(name.toUpper(), -1); }
+int DataSet::fieldIndex(const QString& name) const {
+    return fieldIndex_.value(name.toUpper(), -1);
+}
 
 QStringList DataSet::fieldNames() const {
     QStringList names;
@@ -179,9 +187,13 @@ int DataSet::checkedField(const QString& name) const {
     return i;
 }
 
-bool DataSet::first() { return moveTo(0); }
+bool DataSet::first() {
+    return moveTo(0);
+}
 
-bool DataSet::last() { return moveTo(recordCount() - 1); }
+bool DataSet::last() {
+    return moveTo(recordCount() - 1);
+}
 
 bool DataSet::next() {
     if (current_ + 1 >= recordCount()) {
@@ -191,7 +203,9 @@ bool DataSet::next() {
     return moveTo(current_ + 1);
 }
 
-bool DataSet::prior() { return current_ > 0 && moveTo(current_ - 1); }
+bool DataSet::prior() {
+    return current_ > 0 && moveTo(current_ - 1);
+}
 
 bool DataSet::moveTo(int row) {
     requireBrowse("move in");
@@ -237,7 +251,8 @@ QVariant DataSet::resolve(const QVariant& cell) const {
 
 QVariant DataSet::rawValue(int row, int field) const {
     if (field >= storedFields_)
-        return calculated_.at(static_cast<std::size_t>(field - storedFields_)).compute(RecordView(*this, row));
+        return calculated_.at(static_cast<std::size_t>(field - storedFields_))
+            .compute(RecordView(*this, row));
     const Row& data = rowData(row);
     QVariant& cell = const_cast<QVariant&>(data.at(static_cast<std::size_t>(field)));
     if (cell.metaType() == QMetaType::fromType<BlobId>())
@@ -257,7 +272,9 @@ QVariant DataSet::value(int field) const {
     return valueAt(current_, field);
 }
 
-QVariant DataSet::value(const QString& field) const { return value(checkedField(field)); }
+QVariant DataSet::value(const QString& field) const {
+    return value(checkedField(field));
+}
 
 void DataSet::setValue(const QString& field, const QVariant& value) {
     if (state_ != DataSetState::Edit && state_ != DataSetState::Insert)
@@ -403,7 +420,8 @@ std::vector<QVariant> DataSet::bindValues(const QStringList& names, const Row& v
     return out;
 }
 
-void DataSet::runWrite(const QString& sql, std::unique_ptr<Statement>& cache, const Row& values, const Row& old) {
+void DataSet::runWrite(const QString& sql, std::unique_ptr<Statement>& cache, const Row& values,
+                       const Row& old) {
     const NamedSql named = NamedSql::parse(sql);
     if (!cache)
         cache = std::make_unique<Statement>(transaction_, named.sql);

@@ -68,7 +68,8 @@ public:
 
     // The key field takes the generator's next value when a record is started, or when it is
     // first posted if it is still empty.
-    void setKeyGenerator(const QString& field, const QString& generator, KeyTiming timing = KeyTiming::OnNewRecord);
+    void setKeyGenerator(const QString& field, const QString& generator,
+                         KeyTiming timing = KeyTiming::OnNewRecord);
     // Runs after append() and the generator, to give a new record its starting values.
     void setOnNewRecord(std::function<void(DataSet&)> handler);
     void addCalculatedField(const QString& name, std::function<QVariant(const RecordView&)> compute);

@@ -4,7 +4,8 @@
 
 namespace pv::fb {
 
-DataSetModel::DataSetModel(DataSet* dataSet, QObject* parent) : QAbstractTableModel(parent), dataSet_(dataSet) {
+DataSetModel::DataSetModel(DataSet* dataSet, QObject* parent)
+    : QAbstractTableModel(parent), dataSet_(dataSet) {
     connectDataSet();
     rebuildColumns();
 }
@@ -60,7 +61,9 @@ void DataSetModel::rebuildColumns() {
 }
 
 int DataSetModel::fieldOfColumn(int column) const {
-    return column >= 0 && column < static_cast<int>(fields_.size()) ? fields_[static_cast<std::size_t>(column)] : -1;
+    return column >= 0 && column < static_cast<int>(fields_.size())
+               ? fields_[static_cast<std::size_t>(column)]
+               : -1;
 }
 
 int DataSetModel::rowCount(const QModelIndex& parent) const {
@@ -105,8 +108,8 @@ bool DataSetModel::setData(const QModelIndex& index, const QVariant& value, int 
     if (role != Qt::EditRole || !dataSet_ || f < 0 || readOnly_)
         return false;
     const DataSetState state = dataSet_->state();
-    const bool editingThisRow =
-        (state == DataSetState::Edit || state == DataSetState::Insert) && dataSet_->currentRow() == index.row();
+    const bool editingThisRow = (state == DataSetState::Edit || state == DataSetState::Insert) &&
+                                dataSet_->currentRow() == index.row();
     if (!editingThisRow) {
         dataSet_->post(); // a pending change of another row goes first, as when a grid leaves a row
         dataSet_->moveTo(index.row());

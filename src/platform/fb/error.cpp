@@ -23,13 +23,14 @@ bool Error::isUniqueViolation() const {
     return hasGdsCode(isc_unique_key_violation) || hasGdsCode(isc_no_dup);
 }
 
-bool Error::isForeignKeyViolation() const { return hasGdsCode(isc_foreign_key); }
+bool Error::isForeignKeyViolation() const {
+    return hasGdsCode(isc_foreign_key);
+}
 
 bool Error::isConnectionFailure() const {
-    return hasGdsCode(isc_network_error) || hasGdsCode(isc_net_connect_err) ||
-           hasGdsCode(isc_net_read_err) || hasGdsCode(isc_net_write_err) || hasGdsCode(isc_conn_lost) ||
-           hasGdsCode(isc_shutdown) || hasGdsCode(isc_io_error) || hasGdsCode(isc_login) ||
-           hasGdsCode(isc_unavailable);
+    return hasGdsCode(isc_network_error) || hasGdsCode(isc_net_connect_err) || hasGdsCode(isc_net_read_err) ||
+           hasGdsCode(isc_net_write_err) || hasGdsCode(isc_conn_lost) || hasGdsCode(isc_shutdown) ||
+           hasGdsCode(isc_io_error) || hasGdsCode(isc_login) || hasGdsCode(isc_unavailable);
 }
 
 } // namespace pv::fb

@@ -28,7 +28,9 @@ bool isInteger(const QVariant& v) {
 
 } // namespace
 
-bool isNull(const QVariant& v) { return !v.isValid() || v.isNull(); }
+bool isNull(const QVariant& v) {
+    return !v.isValid() || v.isNull();
+}
 
 std::int64_t toInt64(const QVariant& v) {
     if (isNull(v))

@@ -43,19 +43,29 @@ bool isNull(const QVariant& v);
 template <class Source> class FieldAccess {
 public:
     template <class Key> bool isNull(const Key& column) const { return value::isNull(self().value(column)); }
-    template <class Key> std::int64_t asInt64(const Key& column) const { return value::toInt64(self().value(column)); }
+    template <class Key> std::int64_t asInt64(const Key& column) const {
+        return value::toInt64(self().value(column));
+    }
     template <class Key> int asInt(const Key& column) const {
         return static_cast<int>(value::toInt64(self().value(column)));
     }
-    template <class Key> Money asMoney(const Key& column) const { return value::toMoney(self().value(column)); }
-    template <class Key> double asDouble(const Key& column) const { return value::toDouble(self().value(column)); }
-    template <class Key> QString asString(const Key& column) const { return value::toString(self().value(column)); }
+    template <class Key> Money asMoney(const Key& column) const {
+        return value::toMoney(self().value(column));
+    }
+    template <class Key> double asDouble(const Key& column) const {
+        return value::toDouble(self().value(column));
+    }
+    template <class Key> QString asString(const Key& column) const {
+        return value::toString(self().value(column));
+    }
     template <class Key> QDate asDate(const Key& column) const { return value::toDate(self().value(column)); }
     template <class Key> QDateTime asDateTime(const Key& column) const {
         return value::toDateTime(self().value(column));
     }
     template <class Key> QTime asTime(const Key& column) const { return value::toTime(self().value(column)); }
-    template <class Key> QByteArray asBytes(const Key& column) const { return value::toBytes(self().value(column)); }
+    template <class Key> QByteArray asBytes(const Key& column) const {
+        return value::toBytes(self().value(column));
+    }
 
 private:
     const Source& self() const { return static_cast<const Source&>(*this); }

@@ -70,8 +70,9 @@ const QRegularExpression& setTermPattern() {
 }
 
 bool isToolCommand(const QString& bare) {
-    static const QRegularExpression p(QStringLiteral("^SET\\s+(SQL\\s+DIALECT|NAMES|AUTODDL|TERM|ECHO|LIST|STATS)\\b"),
-                                      QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression p(
+        QStringLiteral("^SET\\s+(SQL\\s+DIALECT|NAMES|AUTODDL|TERM|ECHO|LIST|STATS)\\b"),
+        QRegularExpression::CaseInsensitiveOption);
     return p.match(bare).hasMatch();
 }
 
@@ -141,7 +142,8 @@ QStringList splitScript(const QString& script) {
 }
 
 void executeScript(Attachment& attachment, const QString& script) {
-    static const QRegularExpression commit(QStringLiteral("^COMMIT(\\s+WORK)?$"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression commit(QStringLiteral("^COMMIT(\\s+WORK)?$"),
+                                           QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression rollback(QStringLiteral("^ROLLBACK(\\s+WORK)?$"),
                                              QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression ddl(

@@ -18,7 +18,8 @@ public:
         spb.string(isc_spb_password, credentials.password.toUtf8().constData());
         const QByteArray name = path.serviceManager().toUtf8();
         detail::Status status;
-        service_ = detail::provider()->attachServiceManager(&status, name.constData(), spb.length(), spb.buffer());
+        service_ =
+            detail::provider()->attachServiceManager(&status, name.constData(), spb.length(), spb.buffer());
     }
     ~Service() {
         try {

@@ -19,9 +19,10 @@ struct RestoreOptions {
 // server's for "host:/path" (the backup file is then a path on that server). Both wait until the
 // service has finished and throw Error with the server's message when it fails.
 void backupDatabase(const QString& database, const QString& backupFile,
-                    const Credentials& credentials = Credentials::configured(), const ServiceOutput& output = {});
+                    const Credentials& credentials = Credentials::configured(),
+                    const ServiceOutput& output = {});
 void restoreDatabase(const QString& backupFile, const QString& database,
-                     const Credentials& credentials = Credentials::configured(), const RestoreOptions& options = {},
-                     const ServiceOutput& output = {});
+                     const Credentials& credentials = Credentials::configured(),
+                     const RestoreOptions& options = {}, const ServiceOutput& output = {});
 
 } // namespace pv::fb

@@ -37,7 +37,8 @@ void AttachmentState::detach() {
     }
 }
 
-TransactionState::TransactionState(std::shared_ptr<AttachmentState> att, std::vector<unsigned char> parameters)
+TransactionState::TransactionState(std::shared_ptr<AttachmentState> att,
+                                   std::vector<unsigned char> parameters)
     : attachment(std::move(att)), tpb(std::move(parameters)) {
     attachment->transactions.push_back(this);
 }
@@ -115,7 +116,9 @@ void TransactionState::closeCursors() noexcept {
     cursors.clear();
 }
 
-void TransactionState::addCursor(CursorOwner* owner) { cursors.push_back(owner); }
+void TransactionState::addCursor(CursorOwner* owner) {
+    cursors.push_back(owner);
+}
 
 void TransactionState::removeCursor(CursorOwner* owner) noexcept {
     cursors.erase(std::remove(cursors.begin(), cursors.end(), owner), cursors.end());

@@ -25,7 +25,9 @@ template <class T> T readAt(const unsigned char* p) {
     return v;
 }
 
-template <class T> void writeAt(unsigned char* p, const T& v) { std::memcpy(p, &v, sizeof v); }
+template <class T> void writeAt(unsigned char* p, const T& v) {
+    std::memcpy(p, &v, sizeof v);
+}
 
 QString decodeText(const char* data, unsigned length, unsigned charset) {
     if (charset == kCharsetNone) {
@@ -39,7 +41,9 @@ QString decodeText(const char* data, unsigned length, unsigned charset) {
     return QString::fromUtf8(data, length);
 }
 
-int bytesPerChar(unsigned charset) { return charset == kCharsetUtf8 ? 4 : 1; }
+int bytesPerChar(unsigned charset) {
+    return charset == kCharsetUtf8 ? 4 : 1;
+}
 
 ISC_QUAD toQuad(const BlobId& id) {
     ISC_QUAD q;
@@ -92,7 +96,8 @@ private:
     Firebird::IResultSet* resultSet_;
 };
 
-Statement::Statement(Transaction& transaction, const QString& sql) : sql_(sql), transaction_(transaction.state()) {
+Statement::Statement(Transaction& transaction, const QString& sql)
+    : sql_(sql), transaction_(transaction.state()) {
     prepare();
 }
 
@@ -113,8 +118,8 @@ void Statement::prepare() {
     Firebird::IAttachment* att = transaction_->attachment->get();
     Firebird::ITransaction* tra = transaction_->started();
     const QByteArray text = sql_.toUtf8();
-    statement_ = att->prepare(&status, tra, static_cast<unsigned>(text.size()), text.constData(), SQL_DIALECT_V6,
-                              Firebird::IStatement::PREPARE_PREFETCH_METADATA);
+    statement_ = att->prepare(&status, tra, static_cast<unsigned>(text.size()), text.constData(),
+                              SQL_DIALECT_V6, Firebird::IStatement::PREPARE_PREFETCH_METADATA);
     type_ = statement_->getType(&status);
     inputMeta_ = statement_->getInputMetadata(&status);
     outputMeta_ = statement_->getOutputMetadata(&status);
@@ -181,7 +186,9 @@ void Statement::describeColumns() {
     }
 }
 
-int Statement::parameterCount() const { return static_cast<int>(params_.size()); }
+int Statement::parameterCount() const {
+    return static_cast<int>(params_.size());
+}
 
 Statement& Statement::bind(int index, const QVariant& value) {
     if (index < 0 || index >= parameterCount())
@@ -241,7 +248,8 @@ void Statement::buildInput() {
         } else if (v.metaType() == QMetaType::fromType<Money>()) {
             s = {SQL_INT64, 8, -2, 0, 0};
         } else if (typeId == QMetaType::Int || typeId == QMetaType::LongLong || typeId == QMetaType::UInt ||
-                   typeId == QMetaType::Short || typeId == QMetaType::UShort || typeId == QMetaType::ULongLong) {
+                   typeId == QMetaType::Short || typeId == QMetaType::UShort ||
+                   typeId == QMetaType::ULongLong) {
             s = {SQL_INT64, 8, 0, 0, 0};
         } else if (typeId == QMetaType::Double || typeId == QMetaType::Float) {
             s = {SQL_DOUBLE, 8, 0, 0, 0};
@@ -313,7 +321,8 @@ void Statement::buildInput() {
                 writeAt<ISC_INT64>(data, v.value<Money>().cents());
             } else {
                 if (v.typeId() == QMetaType::ULongLong && v.toULongLong() > quint64(INT64_MAX))
-                    throw Error(QStringLiteral("Integer out of range for parameter %1 of: %2").arg(i).arg(sql_));
+                    throw Error(
+                        QStringLiteral("Integer out of range for parameter %1 of: %2").arg(i).arg(sql_));
                 writeAt<ISC_INT64>(data, v.toLongLong());
             }
             break;
@@ -324,13 +333,15 @@ void Statement::buildInput() {
             const QDate d = v.toDate();
             if (!d.isValid())
                 throw Error(QStringLiteral("Invalid date for parameter %1 of: %2").arg(i).arg(sql_));
-            writeAt<ISC_DATE>(data, util->encodeDate(static_cast<unsigned>(d.year()), static_cast<unsigned>(d.month()),
+            writeAt<ISC_DATE>(data, util->encodeDate(static_cast<unsigned>(d.year()),
+                                                     static_cast<unsigned>(d.month()),
                                                      static_cast<unsigned>(d.day())));
             break;
         }
         case SQL_TYPE_TIME: {
             const QTime t = v.toTime();
-            writeAt<ISC_TIME>(data, util->encodeTime(static_cast<unsigned>(t.hour()), static_cast<unsigned>(t.minute()),
+            writeAt<ISC_TIME>(data, util->encodeTime(static_cast<unsigned>(t.hour()),
+                                                     static_cast<unsigned>(t.minute()),
                                                      static_cast<unsigned>(t.second()),
                                                      static_cast<unsigned>(t.msec()) * 10));
             break;
@@ -342,8 +353,9 @@ void Statement::buildInput() {
             const QDate d = dt.date();
             const QTime t = dt.time();
             ISC_TIMESTAMP ts;
-            ts.timestamp_date = util->encodeDate(static_cast<unsigned>(d.year()), static_cast<unsigned>(d.month()),
-                                                 static_cast<unsigned>(d.day()));
+            ts.timestamp_date =
+                util->encodeDate(static_cast<unsigned>(d.year()), static_cast<unsigned>(d.month()),
+                                 static_cast<unsigned>(d.day()));
             ts.timestamp_time =
                 util->encodeTime(static_cast<unsigned>(t.hour()), static_cast<unsigned>(t.minute()),
                                  static_cast<unsigned>(t.second()), static_cast<unsigned>(t.msec()) * 10);
@@ -428,7 +440,9 @@ qint64 Statement::affectedRows() {
     return static_cast<qint64>(statement_->getAffectedRecords(&status));
 }
 
-int Statement::columnIndex(const QString& name) const { return columnIndex_.value(name.toUpper(), -1); }
+int Statement::columnIndex(const QString& name) const {
+    return columnIndex_.value(name.toUpper(), -1);
+}
 
 int Statement::checkedColumn(const QString& name) const {
     const int i = columnIndex(name);
@@ -437,7 +451,9 @@ int Statement::checkedColumn(const QString& name) const {
     return i;
 }
 
-QVariant Statement::value(const QString& name) const { return value(checkedColumn(name)); }
+QVariant Statement::value(const QString& name) const {
+    return value(checkedColumn(name));
+}
 
 std::optional<BlobId> Statement::blobId(int index) const {
     detail::Status status;
@@ -515,15 +531,17 @@ QVariant Statement::value(int index) const {
     case SQL_TYPE_TIME: {
         unsigned h, mi, s, f;
         util->decodeTime(readAt<ISC_TIME>(data), &h, &mi, &s, &f);
-        return QTime(static_cast<int>(h), static_cast<int>(mi), static_cast<int>(s), static_cast<int>(f / 10));
+        return QTime(static_cast<int>(h), static_cast<int>(mi), static_cast<int>(s),
+                     static_cast<int>(f / 10));
     }
     case SQL_TIMESTAMP: {
         const auto ts = readAt<ISC_TIMESTAMP>(data);
         unsigned y, m, d, h, mi, s, f;
         util->decodeDate(ts.timestamp_date, &y, &m, &d);
         util->decodeTime(ts.timestamp_time, &h, &mi, &s, &f);
-        return QDateTime(QDate(static_cast<int>(y), static_cast<int>(m), static_cast<int>(d)),
-                         QTime(static_cast<int>(h), static_cast<int>(mi), static_cast<int>(s), static_cast<int>(f / 10)));
+        return QDateTime(
+            QDate(static_cast<int>(y), static_cast<int>(m), static_cast<int>(d)),
+            QTime(static_cast<int>(h), static_cast<int>(mi), static_cast<int>(s), static_cast<int>(f / 10)));
     }
     case SQL_BOOLEAN:
         return QVariant(*data != 0);
@@ -538,7 +556,8 @@ QVariant Statement::value(int index) const {
     case SQL_NULL:
         return QVariant();
     default:
-        throw Error(QStringLiteral("Column %1 has a type this program does not read.").arg(column(index).name));
+        throw Error(
+            QStringLiteral("Column %1 has a type this program does not read.").arg(column(index).name));
     }
 }
 

@@ -63,14 +63,28 @@ Transaction::Transaction(Attachment& attachment, const TransactionOptions& optio
     state_ = std::make_shared<detail::TransactionState>(attachment.state(), buildTpb(options));
 }
 
-Transaction::~Transaction() { state_->rollbackQuietly(); }
+Transaction::~Transaction() {
+    state_->rollbackQuietly();
+}
 
-void Transaction::start() { state_->start(); }
-bool Transaction::isActive() const { return state_->active(); }
-void Transaction::commit() { state_->commit(); }
-void Transaction::commitRetaining() { state_->commitRetaining(); }
-void Transaction::rollback() { state_->rollback(); }
-void Transaction::rollbackRetaining() { state_->rollbackRetaining(); }
+void Transaction::start() {
+    state_->start();
+}
+bool Transaction::isActive() const {
+    return state_->active();
+}
+void Transaction::commit() {
+    state_->commit();
+}
+void Transaction::commitRetaining() {
+    state_->commitRetaining();
+}
+void Transaction::rollback() {
+    state_->rollback();
+}
+void Transaction::rollbackRetaining() {
+    state_->rollbackRetaining();
+}
 
 Savepoint::Savepoint(Transaction& transaction) : transaction_(transaction) {
     static std::atomic<unsigned> counter{0};

@@ -12,14 +12,18 @@ namespace pv {
 
 namespace {
 
-bool isHeader(const QString& trimmed) { return trimmed.startsWith(u'['); }
+bool isHeader(const QString& trimmed) {
+    return trimmed.startsWith(u'[');
+}
 
 QString headerName(const QString& trimmed) {
     const qsizetype close = trimmed.indexOf(u']');
     return (close < 0 ? trimmed.mid(1) : trimmed.mid(1, close - 1)).trimmed();
 }
 
-bool isComment(const QString& trimmed) { return trimmed.startsWith(u';'); }
+bool isComment(const QString& trimmed) {
+    return trimmed.startsWith(u';');
+}
 
 // Splits "key=value"; false for lines that hold no key.
 bool splitKey(const QString& line, QString* key, QString* value) {
@@ -44,7 +48,9 @@ QString unquote(const QString& value) {
     return value;
 }
 
-bool sameName(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+bool sameName(const QString& a, const QString& b) {
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
 
 bool parseInteger(QString text, int* out) {
     text = text.trimmed();
@@ -82,8 +88,8 @@ IniFile::IniFile(QString path) : path_(std::move(path)) {}
 void IniFile::reloadIfChanged() const {
     const QFileInfo info(path_);
     const bool exists = info.exists();
-    if (loaded_ && exists == loadedExists_ && (!exists || (info.lastModified() == loadedModified_ &&
-                                                           info.size() == loadedSize_)))
+    if (loaded_ && exists == loadedExists_ &&
+        (!exists || (info.lastModified() == loadedModified_ && info.size() == loadedSize_)))
         return;
 
     lines_.clear();
@@ -232,7 +238,8 @@ QStringList IniFile::keys(const QString& section) const {
     const int end = sectionEnd(header);
     for (int i = header + 1; i < end; ++i) {
         QString k;
-        if (splitKey(lines_[static_cast<std::size_t>(i)], &k, nullptr) && !out.contains(k, Qt::CaseInsensitive))
+        if (splitKey(lines_[static_cast<std::size_t>(i)], &k, nullptr) &&
+            !out.contains(k, Qt::CaseInsensitive))
             out << k;
     }
     return out;

@@ -114,13 +114,21 @@ QString Money::toString() const {
         .arg(rest, 2, 10, QLatin1Char('0'));
 }
 
-Money Money::abs() const { return Money(checked(cents_ < 0 ? -static_cast<Int128>(cents_) : cents_)); }
+Money Money::abs() const {
+    return Money(checked(cents_ < 0 ? -static_cast<Int128>(cents_) : cents_));
+}
 
-Money Money::operator+(Money other) const { return Money(checked(static_cast<Int128>(cents_) + other.cents_)); }
+Money Money::operator+(Money other) const {
+    return Money(checked(static_cast<Int128>(cents_) + other.cents_));
+}
 
-Money Money::operator-(Money other) const { return Money(checked(static_cast<Int128>(cents_) - other.cents_)); }
+Money Money::operator-(Money other) const {
+    return Money(checked(static_cast<Int128>(cents_) - other.cents_));
+}
 
-Money Money::operator-() const { return Money(checked(-static_cast<Int128>(cents_))); }
+Money Money::operator-() const {
+    return Money(checked(-static_cast<Int128>(cents_)));
+}
 
 Money Money::operator*(std::int64_t factor) const {
     return Money(checked(static_cast<Int128>(cents_) * factor));

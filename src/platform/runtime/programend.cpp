@@ -2,6 +2,8 @@
 
 namespace pv {
 
-void endProgram(int exitCode) { throw ProgramEnd{exitCode}; }
+void endProgram(int exitCode) {
+    throw ProgramEnd{exitCode};
+}
 
 } // namespace pv

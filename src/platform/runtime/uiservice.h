@@ -27,7 +27,8 @@ public:
                                              const QString& initial, bool masked) = 0;
     // Empty when the user cancels.
     virtual QString openFileName(const QString& caption, const QString& folder, const QString& filter) = 0;
-    virtual QStringList openFileNames(const QString& caption, const QString& folder, const QString& filter) = 0;
+    virtual QStringList openFileNames(const QString& caption, const QString& folder,
+                                      const QString& filter) = 0;
     virtual QString saveFileName(const QString& caption, const QString& folder, const QString& filter) = 0;
     virtual QString folderName(const QString& caption, const QString& folder) = 0;
 

@@ -32,14 +32,21 @@ struct ButtonText {
 
 // The captions of the program's buttons, in Spanish whatever the workstation's language.
 constexpr ButtonText kButtons[] = {
-    {Answer::Ok, "Aceptar", QMessageBox::AcceptRole},     {Answer::Cancel, "Cancelar", QMessageBox::RejectRole},
-    {Answer::Yes, "Sí", QMessageBox::YesRole},            {Answer::No, "No", QMessageBox::NoRole},
-    {Answer::Abort, "Anular", QMessageBox::RejectRole},   {Answer::Retry, "Reintentar", QMessageBox::AcceptRole},
-    {Answer::Ignore, "Ignorar", QMessageBox::AcceptRole}, {Answer::All, "Todos", QMessageBox::YesRole},
-    {Answer::YesToAll, "Sí a todo", QMessageBox::YesRole}, {Answer::NoToAll, "No a todo", QMessageBox::NoRole},
+    {Answer::Ok, "Aceptar", QMessageBox::AcceptRole},
+    {Answer::Cancel, "Cancelar", QMessageBox::RejectRole},
+    {Answer::Yes, "Sí", QMessageBox::YesRole},
+    {Answer::No, "No", QMessageBox::NoRole},
+    {Answer::Abort, "Anular", QMessageBox::RejectRole},
+    {Answer::Retry, "Reintentar", QMessageBox::AcceptRole},
+    {Answer::Ignore, "Ignorar", QMessageBox::AcceptRole},
+    {Answer::All, "Todos", QMessageBox::YesRole},
+    {Answer::YesToAll, "Sí a todo", QMessageBox::YesRole},
+    {Answer::NoToAll, "No a todo", QMessageBox::NoRole},
 };
 
-QWidget* parentWindow() { return QApplication::activeWindow(); }
+QWidget* parentWindow() {
+    return QApplication::activeWindow();
+}
 
 } // namespace
 
@@ -74,8 +81,8 @@ Answer WidgetUiService::ask(MessageKind kind, const QString& caption, const QStr
 std::optional<QString> WidgetUiService::inputText(const QString& caption, const QString& prompt,
                                                   const QString& initial, bool masked) {
     bool ok = false;
-    const QString text = QInputDialog::getText(parentWindow(), caption, prompt,
-                                               masked ? QLineEdit::Password : QLineEdit::Normal, initial, &ok);
+    const QString text = QInputDialog::getText(
+        parentWindow(), caption, prompt, masked ? QLineEdit::Password : QLineEdit::Normal, initial, &ok);
     if (!ok)
         return std::nullopt;
     return text;
@@ -85,7 +92,8 @@ QString WidgetUiService::openFileName(const QString& caption, const QString& fol
     return QFileDialog::getOpenFileName(parentWindow(), caption, folder, filter);
 }
 
-QStringList WidgetUiService::openFileNames(const QString& caption, const QString& folder, const QString& filter) {
+QStringList WidgetUiService::openFileNames(const QString& caption, const QString& folder,
+                                           const QString& filter) {
     return QFileDialog::getOpenFileNames(parentWindow(), caption, folder, filter);
 }
 

@@ -8,8 +8,8 @@ namespace pv {
 class WidgetUiService : public UiService {
 public:
     void message(MessageKind kind, const QString& caption, const QString& text) override;
-    Answer ask(MessageKind kind, const QString& caption, const QString& text, const std::vector<Answer>& buttons,
-               Answer defaultAnswer) override;
+    Answer ask(MessageKind kind, const QString& caption, const QString& text,
+               const std::vector<Answer>& buttons, Answer defaultAnswer) override;
     std::optional<QString> inputText(const QString& caption, const QString& prompt, const QString& initial,
                                      bool masked) override;
     QString openFileName(const QString& caption, const QString& folder, const QString& filter) override;
