@@ -2,6 +2,8 @@
 
 #include "platform/fb/dataset.h"
 
+#include <QColor>
+
 namespace pv::fb {
 
 DataSetModel::DataSetModel(DataSet* dataSet, QObject* parent)
@@ -9,6 +11,8 @@ DataSetModel::DataSetModel(DataSet* dataSet, QObject* parent)
     connectDataSet();
     rebuildColumns();
 }
+
+DataSet* DataSetModel::dataSet() const { return dataSet_; }
 
 void DataSetModel::connectDataSet() {
     connect(dataSet_, &DataSet::aboutToReset, this, [this] { beginResetModel(); });
@@ -87,7 +91,19 @@ QVariant DataSetModel::data(const QModelIndex& index, int role) const {
     return formatter != formatters_.constEnd() ? (*formatter)(v) : value::toString(v);
 }
 
+void DataSetModel::setHighlightedField(const QString& field) {
+    highlightedField_ = field.toUpper();
+    if (!fields_.empty())
+        Q_EMIT headerDataChanged(Qt::Horizontal, 0, columnCount() - 1);
+}
+
 QVariant DataSetModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (role == Qt::ForegroundRole && orientation == Qt::Horizontal) {
+        const int f = fieldOfColumn(section);
+        if (f >= 0 && dataSet_ && dataSet_->field(f).name.toUpper() == highlightedField_)
+            return QColor(Qt::red);
+        return {};
+    }
     if (role != Qt::DisplayRole)
         return {};
     if (orientation == Qt::Vertical)

@@ -22,8 +22,10 @@ public:
     // The text a column shows; the default is the value's plain text.
     void setFormatter(const QString& field, std::function<QString(const QVariant&)> format);
     void setReadOnly(bool readOnly) { readOnly_ = readOnly; }
+    // The title of this field's column is shown in red (the column the grid is sorted by).
+    void setHighlightedField(const QString& field);
     int fieldOfColumn(int column) const;
-    DataSet* dataSet() const { return dataSet_; }
+    DataSet* dataSet() const;
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -46,6 +48,7 @@ private:
     std::vector<int> fields_; // data-set field index per column
     QStringList titles_;
     QHash<QString, std::function<QString(const QVariant&)>> formatters_;
+    QString highlightedField_;
     bool readOnly_ = false;
 };
 

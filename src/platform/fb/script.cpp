@@ -142,6 +142,10 @@ QStringList splitScript(const QString& script) {
 }
 
 void executeScript(Attachment& attachment, const QString& script) {
+    executeStatements(attachment, splitScript(script));
+}
+
+void executeStatements(Attachment& attachment, const QStringList& statements) {
     static const QRegularExpression commit(QStringLiteral("^COMMIT(\\s+WORK)?$"),
                                            QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression rollback(QStringLiteral("^ROLLBACK(\\s+WORK)?$"),
@@ -151,7 +155,7 @@ void executeScript(Attachment& attachment, const QString& script) {
         QRegularExpression::CaseInsensitiveOption);
 
     Transaction transaction(attachment);
-    for (const QString& sql : splitScript(script)) {
+    for (const QString& sql : statements) {
         const QString bare = withoutComments(sql);
         if (commit.match(bare).hasMatch()) {
             transaction.commit();

@@ -18,5 +18,7 @@ QStringList splitScript(const QString& script);
 // statement throws Error with the server's message and the statement's text, after rolling back
 // what was not yet committed.
 void executeScript(Attachment& attachment, const QString& script);
+// The same for statements already split.
+void executeStatements(Attachment& attachment, const QStringList& statements);
 
 } // namespace pv::fb

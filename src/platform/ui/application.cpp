@@ -3,11 +3,51 @@
 #include "platform/runtime/programend.h"
 #include "platform/runtime/uiservice.h"
 
+#include <csignal>
 #include <exception>
+#include <pthread.h>
+#include <thread>
 
 namespace pv {
 
 Application::Application(int& argc, char** argv) : QApplication(argc, argv) {}
+
+namespace {
+
+sigset_t terminationSignals() {
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGTERM);
+    sigaddset(&set, SIGINT);
+    return set;
+}
+
+} // namespace
+
+void Application::blockTerminationSignals() {
+    const sigset_t set = terminationSignals();
+    pthread_sigmask(SIG_BLOCK, &set, nullptr);
+}
+
+void Application::handleTerminationSignals(std::function<void()> onSignal) {
+    onTerminationSignal_ = std::move(onSignal);
+    blockTerminationSignals();
+    std::thread([this] {
+        const sigset_t set = terminationSignals();
+        for (;;) {
+            int received = 0;
+            if (sigwait(&set, &received) != 0)
+                return;
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    if (onTerminationSignal_)
+                        onTerminationSignal_();
+                },
+                Qt::QueuedConnection);
+        }
+    }).detach();
+}
 
 void Application::showUncaught(const QString& message) {
     try {
@@ -17,10 +57,17 @@ void Application::showUncaught(const QString& message) {
     }
 }
 
+int Application::run() {
+    if (pendingExit_ >= 0)
+        return pendingExit_;
+    return exec();
+}
+
 bool Application::notify(QObject* receiver, QEvent* event) {
     try {
         return QApplication::notify(receiver, event);
     } catch (const ProgramEnd& end) {
+        pendingExit_ = end.exitCode;
         QCoreApplication::exit(end.exitCode);
     } catch (const std::exception& e) {
         showUncaught(QString::fromUtf8(e.what()));

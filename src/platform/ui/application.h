@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QApplication>
+#include <functional>
 
 namespace pv {
 
@@ -13,8 +14,25 @@ public:
     Application(int& argc, char** argv);
     bool notify(QObject* receiver, QEvent* event) override;
 
+    // Runs the event loop, unless the program was already ended (endProgram() inside an event
+    // delivered before the loop started); returns the exit code.
+    int run();
+
+    // SIGTERM and SIGINT (a session that logs out, a system going down) must reach neither the
+    // database engine's threads, whose waits they break, nor its own handler, which keeps the
+    // process from ending. Call this first in main(), before any thread exists: every thread then
+    // starts with both signals blocked.
+    static void blockTerminationSignals();
+    // A thread of its own waits for those signals and runs `onSignal` on the main thread, so the
+    // program ends through its own shutdown.
+    void handleTerminationSignals(std::function<void()> onSignal);
+
     // The text the error box shows for an exception escaping an event handler.
     static void showUncaught(const QString& message);
+
+private:
+    int pendingExit_ = -1;
+    std::function<void()> onTerminationSignal_;
 };
 
 } // namespace pv

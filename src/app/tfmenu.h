@@ -1,0 +1,80 @@
+#pragma once
+
+#include "app/wagendasync.h"
+
+#include <QMainWindow>
+#include <QPointer>
+#include <functional>
+#include <map>
+
+class QLabel;
+class QMenu;
+class QTabWidget;
+
+namespace pv {
+
+class TpvConfig;
+class TfSombra;
+class TFsplash;
+
+// The main window: the main menu, the banner, the status bar, the desktop, notes and news tabs,
+// the web-agenda synchronisation and the orderly shutdown. Every screen of the program is
+// opened from here.
+class TfMenu : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit TfMenu(TpvConfig& config, QWidget* parent = nullptr);
+    ~TfMenu() override;
+
+    // The command that a menu item runs; items without one are disabled.
+    void setScreen(const QString& component, std::function<void()> open);
+    // The sign-in run at the first show; returning false ends the run.
+    void setSignIn(std::function<bool()> signIn) { signIn_ = std::move(signIn); }
+    // Ends the run cleanly when the sign-in step is reached (start-up measurements).
+    void setStopAtSignIn(bool stop) { stopAtSignIn_ = stop; }
+    // The splash, taken down when the sign-in shows.
+    void setSplash(std::unique_ptr<TFsplash> splash);
+
+    // The menu entry of a component name (an item or a menu's own entry); nullptr when unknown.
+    QAction* menuAction(const QString& component) const;
+
+    // Starts a web-agenda synchronisation, or asks for one more when one is running.
+    void SyncWagenda() { sync_.SyncWagenda(); }
+    WagendaSync& sync() { return sync_; }
+
+    QTabWidget* tabs() const { return tabs_; }
+    QLabel* statusPanel(int index) const;
+    TfSombra* overlay() const;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool event(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void buildMenu();
+    void buildBody();
+    void buildStatusBar();
+    void firstShow();
+    void layoutStatusPanels();
+
+    TpvConfig& config_;
+    WagendaSync sync_;
+    std::map<QString, QAction*> actions_;
+    std::map<QString, std::function<void()>> screens_;
+    std::function<bool()> signIn_;
+    std::unique_ptr<TFsplash> splash_;
+    QTabWidget* tabs_ = nullptr;
+    QLabel* banner_ = nullptr;
+    QLabel* panels_[4] = {};
+    QPointer<TfSombra> overlay_;
+    bool shownOnce_ = false;
+    bool stopAtSignIn_ = false;
+};
+
+// The patient filter for the signed-in user: no restriction for the administrator; for everyone
+// else deactivated patients and patients whose data were cancelled are left out.
+QString activePatientFilterFor(bool administrator);
+
+} // namespace pv

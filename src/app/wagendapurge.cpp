@@ -1,0 +1,29 @@
+#include "app/wagendapurge.h"
+
+#include "db/datamod.h"
+#include "platform/fb/statement.h"
+#include "platform/fb/transaction.h"
+#include "platform/runtime/clock.h"
+
+namespace pv {
+
+bool PurgeWagendaHistory(Tdm& dm) {
+    const QString key = QStringLiteral("BorrarWagenda");
+    if (dm.LoadCfgStr(key, QStringLiteral("N")) == QLatin1String("N"))
+        return false;
+    const QDate today = clock().today();
+    if (dm.LoadCfgDat(key, today.startOfDay()).date() == today)
+        return false;
+    dm.SaveCfgDat(key, today.startOfDay());
+    dm.CommitMain();
+
+    const int keptMonths = dm.LoadCfgInt(key, 0);
+    const QDate cutOff = today.addMonths(-(keptMonths + 1));
+    fb::Transaction purge(dm.Ibdb(), fb::TransactionOptions::consistency());
+    fb::Statement remove(purge, QStringLiteral("delete from wagenda where fecha<?"));
+    remove.execute({cutOff});
+    purge.commit();
+    return true;
+}
+
+} // namespace pv

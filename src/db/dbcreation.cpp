@@ -1,0 +1,119 @@
+#include "db/dbcreation.h"
+
+#include "config/runstate.h"
+#include "config/tpvconfig.h"
+#include "platform/fb/attachment.h"
+#include "platform/fb/error.h"
+#include "platform/fb/script.h"
+#include "platform/runtime/uiservice.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QFileInfo>
+
+namespace pv {
+
+namespace {
+
+// Hourglass cursor while the databases are created.
+struct BusyCursor {
+    BusyCursor() {
+        if (qobject_cast<QApplication*>(QCoreApplication::instance()))
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+    }
+    ~BusyCursor() {
+        if (qobject_cast<QApplication*>(QCoreApplication::instance()))
+            QApplication::restoreOverrideCursor();
+    }
+};
+
+} // namespace
+
+QStringList creationStatements(const QString& script) {
+    QStringList statements;
+    QString current;
+    auto finish = [&] {
+        QString sql = current.trimmed();
+        if (sql.endsWith(u';'))
+            sql.chop(1);
+        if (!sql.trimmed().isEmpty())
+            statements << sql.trimmed();
+        current.clear();
+    };
+    const QStringList lines = QString(script).replace(QLatin1String("\r\n"), QLatin1String("\n")).split(u'\n');
+    for (const QString& line : lines) {
+        if (line.startsWith(QLatin1String("----------"))) {
+            finish();
+            continue;
+        }
+        current += line + u'\n';
+    }
+    finish();
+    return statements;
+}
+
+QString creationScript(CarriedDatabase database) {
+    const char* name = database == CarriedDatabase::Main        ? ":/db/main.sql"
+                       : database == CarriedDatabase::Documents ? ":/db/documents.sql"
+                                                                : ":/db/log.sql";
+    QFile file(QString::fromLatin1(name));
+    if (!file.open(QIODevice::ReadOnly))
+        throw fb::Error(QStringLiteral("The program's creation script %1 is missing.").arg(QLatin1String(name)));
+    return QString::fromUtf8(file.readAll());
+}
+
+void createCarriedDatabase(const QString& path, CarriedDatabase database, const fb::Credentials& credentials) {
+    fb::Attachment db = fb::Attachment::create(path, credentials);
+    try {
+        fb::executeStatements(db, creationStatements(creationScript(database)));
+        db.detach();
+    } catch (const fb::Error&) {
+        try {
+            db.dropDatabase();
+        } catch (const fb::Error&) {
+            db.detach();
+            QFile::remove(path);
+        }
+        throw;
+    }
+}
+
+bool CreateMissingDatabases(const TpvConfig& config, const RunState& run, const fb::Credentials& credentials) {
+    const struct {
+        QString path;
+        CarriedDatabase database;
+    } files[] = {
+        {config.PathExe + config.NomGdb, CarriedDatabase::Main},
+        {config.PathExe + config.NomGdb2, CarriedDatabase::Documents},
+        {config.PathExe + QStringLiteral("logs.db"), CarriedDatabase::Log},
+    };
+    bool allThere = true;
+    for (const auto& f : files)
+        allThere = allThere && QFileInfo::exists(f.path);
+    if (allThere || run.PathDb != files[0].path)
+        return true;
+
+    QString errors;
+    {
+        BusyCursor busy;
+        for (const auto& f : files) {
+            if (QFileInfo::exists(f.path))
+                continue;
+            try {
+                createCarriedDatabase(f.path, f.database, credentials);
+            } catch (const fb::Error& e) {
+                if (f.database == CarriedDatabase::Main || errors.isEmpty())
+                    errors = e.message();
+                else
+                    errors += blankLine() + e.message();
+            }
+        }
+    }
+    if (errors.isEmpty())
+        return true;
+    ui().message(MessageKind::Error, QStringLiteral("¡ Atención !"),
+                 QStringLiteral("Ha ocurrido un error al crear las bases de datos.") + blankLine() + errors);
+    return false;
+}
+
+} // namespace pv
