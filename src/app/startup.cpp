@@ -24,7 +24,9 @@ namespace pv {
 
 namespace {
 
-[[noreturn]] void endRun() { endProgram(1); }
+[[noreturn]] void endRun() {
+    endProgram(1);
+}
 
 } // namespace
 
@@ -32,7 +34,9 @@ StartupSequence::StartupSequence(StartupOptions options) : options_(std::move(op
 
 StartupSequence::~StartupSequence() = default;
 
-std::unique_ptr<TFsplash> StartupSequence::takeSplash() { return std::move(splash_); }
+std::unique_ptr<TFsplash> StartupSequence::takeSplash() {
+    return std::move(splash_);
+}
 
 void StartupSequence::run() {
     showSplash();
@@ -70,22 +74,26 @@ void StartupSequence::checkDateFormat() {
     step("dateFormat");
     if (options_.shortDateFormat == QLatin1String("dd/MM/yyyy"))
         return;
-    ui().warning(QStringLiteral("Su formato de fecha actual es ") + options_.shortDateFormat + blankLine() +
-                 QStringLiteral("Pulvana está diseñado para trabajar con el formato dd/mm/yyyy") + blankLine() +
-                 QStringLiteral("No podemos garantizar que los procesos que involucran fechas funcionen correctamente."));
+    ui().warning(
+        QStringLiteral("Su formato de fecha actual es ") + options_.shortDateFormat + blankLine() +
+        QStringLiteral("Pulvana está diseñado para trabajar con el formato dd/mm/yyyy") + blankLine() +
+        QStringLiteral(
+            "No podemos garantizar que los procesos que involucran fechas funcionen correctamente."));
 }
 
 void StartupSequence::writeTest() {
     step("writeTest");
     const QString path = config_->PathExe + QStringLiteral("Test.ini");
     try {
-        IniFile(path).writeString(QStringLiteral("Test"), QStringLiteral("PruebaEscritura"), QStringLiteral("Ok"));
+        IniFile(path).writeString(QStringLiteral("Test"), QStringLiteral("PruebaEscritura"),
+                                  QStringLiteral("Ok"));
     } catch (const IniError&) {
-        ui().message(MessageKind::Error, QStringLiteral("Info"),
-                     QStringLiteral("Parece que no tiene permisos de escritura en la carpeta de instalación del "
-                                    "programa.") +
-                         lineBreak() + QStringLiteral("El programa no puede continuar.") + lineBreak() +
-                         QStringLiteral("Consulte con el administrador del sistema.") + lineBreak());
+        ui().message(
+            MessageKind::Error, QStringLiteral("Info"),
+            QStringLiteral("Parece que no tiene permisos de escritura en la carpeta de instalación del "
+                           "programa.") +
+                lineBreak() + QStringLiteral("El programa no puede continuar.") + lineBreak() +
+                QStringLiteral("Consulte con el administrador del sistema.") + lineBreak());
         endRun();
     }
     QFile::remove(path);
@@ -95,12 +103,13 @@ void StartupSequence::readIni() {
     step("ini");
     const QString error = readInitialisationFile(*config_, runState());
     if (!error.isEmpty()) {
-        ui().message(MessageKind::Error, QStringLiteral("Info"),
-                     QStringLiteral("Ha ocurrido el siguiente error :") + blankLine() + error + blankLine() +
-                         QStringLiteral("Parece que no tiene permisos de escritura en los ficheros de la carpeta de "
-                                        "instalación del programa.") +
-                         lineBreak() + QStringLiteral("El programa no puede continuar.") + lineBreak() +
-                         QStringLiteral("Consulte con el administrador del sistema.") + lineBreak());
+        ui().message(
+            MessageKind::Error, QStringLiteral("Info"),
+            QStringLiteral("Ha ocurrido el siguiente error :") + blankLine() + error + blankLine() +
+                QStringLiteral("Parece que no tiene permisos de escritura en los ficheros de la carpeta de "
+                               "instalación del programa.") +
+                lineBreak() + QStringLiteral("El programa no puede continuar.") + lineBreak() +
+                QStringLiteral("Consulte con el administrador del sistema.") + lineBreak());
         endRun();
     }
     const IniFile ini(config_->iniPath());
@@ -136,8 +145,8 @@ void StartupSequence::templateFolder() {
     step("templateFolder");
     const QString folder = config_->PathExe + QStringLiteral("fr3");
     if (!QDir().mkpath(folder)) {
-        ui().warning(QStringLiteral("No se ha podido crear el directorio para plantillas fr3 en") + blankLine() +
-                     folder + blankLine() + QStringLiteral("Compruebe que tiene permisos."));
+        ui().warning(QStringLiteral("No se ha podido crear el directorio para plantillas fr3 en") +
+                     blankLine() + folder + blankLine() + QStringLiteral("Compruebe que tiene permisos."));
     }
 }
 

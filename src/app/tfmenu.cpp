@@ -80,7 +80,8 @@ TfMenu::TfMenu(TpvConfig& config, QWidget* parent) : QMainWindow(parent), config
     tabs_->setCurrentIndex(0);
     setScreen(QStringLiteral("miSalir"), [this] { close(); });
 
-    connect(&sync_, &WagendaSync::progressText, this, [this](const QString& text) { panels_[1]->setText(text); });
+    connect(&sync_, &WagendaSync::progressText, this,
+            [this](const QString& text) { panels_[1]->setText(text); });
 
     resize(1024, 700);
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
@@ -91,7 +92,9 @@ TfMenu::TfMenu(TpvConfig& config, QWidget* parent) : QMainWindow(parent), config
     QApplication::restoreOverrideCursor();
 }
 
-TfMenu::~TfMenu() { sync_.waitForWorker(); }
+TfMenu::~TfMenu() {
+    sync_.waitForWorker();
+}
 
 void TfMenu::buildMenu() {
     std::map<QString, QMenu*> menus;
@@ -140,7 +143,8 @@ void TfMenu::buildBody() {
     layout->setSpacing(0);
     tabs_ = new QTabWidget(body);
     tabs_->setObjectName(QStringLiteral("PcMenu"));
-    const char* tabNames[][2] = {{"TsEscritorio", "Escritorio"}, {"TsNotas", "Notas"}, {"TsNovedades", "Novedades"}};
+    const char* tabNames[][2] = {
+        {"TsEscritorio", "Escritorio"}, {"TsNotas", "Notas"}, {"TsNovedades", "Novedades"}};
     for (const auto& tab : tabNames) {
         auto* page = new QWidget(tabs_);
         page->setObjectName(QString::fromLatin1(tab[0]));
@@ -167,9 +171,13 @@ void TfMenu::buildStatusBar() {
             [this](const QString&) { QDesktopServices::openUrl(QUrl(config_.Distribuidor.UrlLarga)); });
 }
 
-TfSombra* TfMenu::overlay() const { return overlay_; }
+TfSombra* TfMenu::overlay() const {
+    return overlay_;
+}
 
-QLabel* TfMenu::statusPanel(int index) const { return index >= 0 && index < 4 ? panels_[index] : nullptr; }
+QLabel* TfMenu::statusPanel(int index) const {
+    return index >= 0 && index < 4 ? panels_[index] : nullptr;
+}
 
 void TfMenu::layoutStatusPanels() {
     const int linkWidth = panels_[3]->fontMetrics().horizontalAdvance(config_.Distribuidor.UrlCorta);
@@ -184,7 +192,9 @@ void TfMenu::setScreen(const QString& component, std::function<void()> open) {
         action->setEnabled(true);
 }
 
-void TfMenu::setSplash(std::unique_ptr<TFsplash> splash) { splash_ = std::move(splash); }
+void TfMenu::setSplash(std::unique_ptr<TFsplash> splash) {
+    splash_ = std::move(splash);
+}
 
 QAction* TfMenu::menuAction(const QString& component) const {
     const auto found = actions_.find(component);
@@ -215,9 +225,10 @@ void TfMenu::firstShow() {
 
     panels_[0]->setText(config_.Rnom());
     panels_[2]->setText(QStringLiteral("Ver. ") + ProgramVersion());
-    panels_[3]->setText(QStringLiteral("<a href=\"%1\" style=\"color:#0066cc; text-decoration:underline\">%2</a>")
-                            .arg(config_.Distribuidor.UrlLarga.toHtmlEscaped(),
-                                 config_.Distribuidor.UrlCorta.toHtmlEscaped()));
+    panels_[3]->setText(
+        QStringLiteral("<a href=\"%1\" style=\"color:#0066cc; text-decoration:underline\">%2</a>")
+            .arg(config_.Distribuidor.UrlLarga.toHtmlEscaped(),
+                 config_.Distribuidor.UrlCorta.toHtmlEscaped()));
     layoutStatusPanels();
 
     if (run.isAdministrator())

@@ -18,7 +18,8 @@ QPixmap builtInPicture() {
     p.setFont(title);
     p.drawText(picture.rect().adjusted(0, -30, 0, -30), Qt::AlignCenter, QStringLiteral("Pulvana 2016"));
     p.setFont(QFont(QStringLiteral("Arial"), 12));
-    p.drawText(picture.rect().adjusted(0, 60, 0, 60), Qt::AlignCenter, QStringLiteral("Gestión de consultas médicas"));
+    p.drawText(picture.rect().adjusted(0, 60, 0, 60), Qt::AlignCenter,
+               QStringLiteral("Gestión de consultas médicas"));
     return picture;
 }
 
@@ -31,7 +32,8 @@ QPixmap TFsplash::pictureFor(const QString& custom, const QSize& screen) {
     if (picture.isNull())
         picture = builtInPicture();
     QSize size = picture.size();
-    while (size.width() > 1 && size.height() > 1 && (size.width() > screen.width() || size.height() > screen.height()))
+    while (size.width() > 1 && size.height() > 1 &&
+           (size.width() > screen.width() || size.height() > screen.height()))
         size = QSize(size.width() / 2, size.height() / 2);
     if (size != picture.size())
         picture = picture.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);

@@ -31,7 +31,9 @@ private:
 
 WagendaSync::WagendaSync(QObject* parent) : QObject(parent) {}
 
-WagendaSync::~WagendaSync() { waitForWorker(); }
+WagendaSync::~WagendaSync() {
+    waitForWorker();
+}
 
 void WagendaSync::SyncWagenda() {
     if (swSyncing_) {
@@ -69,7 +71,8 @@ void WagendaSync::workerEnded() {
     Q_EMIT runFinished(errors);
     if (!errors.isEmpty())
         ui().message(MessageKind::Error, QStringLiteral("Error al sincronizar la agenda"),
-                     errors.first() + blankLine() + QStringLiteral("Más información en Configuración -> Agenda web"));
+                     errors.first() + blankLine() +
+                         QStringLiteral("Más información en Configuración -> Agenda web"));
     if (swRestart_) {
         swRestart_ = false;
         start();

@@ -11,7 +11,8 @@ namespace {
 const QString kGeneral = QStringLiteral("General");
 
 // Reads a "General" path key; when it is empty, writes it back empty and gives the fallback.
-QString pathKey(IniFile& ini, const QString& key, const QString& fallback, bool* wasSet, QString* writeError) {
+QString pathKey(IniFile& ini, const QString& key, const QString& fallback, bool* wasSet,
+                QString* writeError) {
     const QString value = ini.readString(kGeneral, key);
     if (wasSet)
         *wasSet = !value.isEmpty();
@@ -50,8 +51,10 @@ QString readInitialisationFile(TpvConfig& config, RunState& run) {
         return pathDbError;
     const QString folder = folderPart(run.PathDb);
     run.PathDbDoc = pathKey(ini, QStringLiteral("PathDbDoc"), folder + config.NomGdb2, nullptr, nullptr);
-    run.PathDbLog = pathKey(ini, QStringLiteral("PathDbLog"), folder + QStringLiteral("logs.db"), nullptr, nullptr);
-    run.PathFr3 = pathKey(ini, QStringLiteral("PathFr3"), config.PathExe + QStringLiteral("fr3/"), nullptr, nullptr);
+    run.PathDbLog =
+        pathKey(ini, QStringLiteral("PathDbLog"), folder + QStringLiteral("logs.db"), nullptr, nullptr);
+    run.PathFr3 =
+        pathKey(ini, QStringLiteral("PathFr3"), config.PathExe + QStringLiteral("fr3/"), nullptr, nullptr);
     if (!run.PathFr3.endsWith(u'/') && !run.PathFr3.endsWith(u'\\'))
         run.PathFr3 += u'/';
 
@@ -63,8 +66,8 @@ QString readInitialisationFile(TpvConfig& config, RunState& run) {
     run.ImpEtiPac = ini.readInteger(cfg, QStringLiteral("ImpEtiPac"), -1);
     run.DobleClic = ini.readInteger(cfg, QStringLiteral("DobleClic"), 0);
     run.MemoColor = ini.readInteger(cfg, QStringLiteral("MemoColor"), 16777215);
-    config.RicheditAlt = ini.readBool(cfg, QStringLiteral("RicheditAlt"), false) ? QStringLiteral("F")
-                                                                                  : QStringLiteral("C");
+    config.RicheditAlt =
+        ini.readBool(cfg, QStringLiteral("RicheditAlt"), false) ? QStringLiteral("F") : QStringLiteral("C");
 
     const QString sombra = QStringLiteral("Sombra");
     config.SombraActivo = ini.readBool(sombra, QStringLiteral("Activo"), false);

@@ -2,23 +2,14 @@
 
 namespace pv {
 
-namespace {
-
-RunState makeInitialState() {
-    RunState s;
-    s.ParagraphFont = defaultParagraphFont();
-    s.TitleFont = defaultTitleFont();
-    return s;
-}
-
-} // namespace
-
 RunState& runState() {
-    static RunState state = makeInitialState();
+    static RunState state;
     return state;
 }
 
-void resetRunState() { runState() = makeInitialState(); }
+void resetRunState() {
+    runState() = RunState();
+}
 
 QFont defaultParagraphFont() {
     QFont f(QStringLiteral("Arial"));
@@ -33,8 +24,12 @@ QFont defaultTitleFont() {
     return f;
 }
 
-QString lineBreak() { return QStringLiteral("\n"); }
+QString lineBreak() {
+    return QStringLiteral("\n");
+}
 
-QString blankLine() { return QStringLiteral("\n\n"); }
+QString blankLine() {
+    return QStringLiteral("\n\n");
+}
 
 } // namespace pv

@@ -5,6 +5,10 @@
 
 namespace pv {
 
+// The report fonts every run starts with: Arial 10, the title bold and underlined.
+QFont defaultParagraphFont();
+QFont defaultTitleFont();
+
 // The values that live for the whole run and that many screens read: who is signed in, where the
 // databases and templates are, the workstation's print choices and the practice's report fonts.
 // Their names are the system's own.
@@ -30,8 +34,8 @@ struct RunState {
     int DobleClic = 0;
     int MemoColor = 16777215; // a Windows colour value
 
-    QFont ParagraphFont;
-    QFont TitleFont;
+    QFont ParagraphFont = defaultParagraphFont();
+    QFont TitleFont = defaultTitleFont();
 
     // The condition patient pick-lists add to their query; built from constants only.
     QString ActivePatientFilter = QStringLiteral("1=1");
@@ -46,10 +50,6 @@ struct RunState {
 // The run's state. Tests may reset it with resetRunState().
 RunState& runState();
 void resetRunState();
-
-// The report fonts every run starts with: Arial 10, the title bold and underlined.
-QFont defaultParagraphFont();
-QFont defaultTitleFont();
 
 // The multi-line message joins of the system (CR LF) as shown on screen.
 QString lineBreak();

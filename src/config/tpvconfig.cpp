@@ -44,7 +44,8 @@ TpvConfig::TpvConfig(const QString& programFolder) {
 }
 
 QString TpvConfig::GetSpecialFolderPath(int location) {
-    const QString path = QStandardPaths::writableLocation(static_cast<QStandardPaths::StandardLocation>(location));
+    const QString path =
+        QStandardPaths::writableLocation(static_cast<QStandardPaths::StandardLocation>(location));
     return path.left(260);
 }
 

@@ -13,10 +13,10 @@ Tdm* current = nullptr;
 
 void showConnectionFailure(const QString& database, const fb::Error& e) {
     ui().message(MessageKind::Error, QStringLiteral("¡ Atención !"),
-                 QStringLiteral("Ha ocurrido un error al conectar con la base de datos") + lineBreak() + database +
-                     lineBreak() + QStringLiteral("El programa no puede continuar.") + lineBreak() +
-                     QStringLiteral("Descripción del error :") + blankLine() + e.message() + blankLine() +
-                     QStringLiteral("Pulse el boton Aceptar para terminar el programa."));
+                 QStringLiteral("Ha ocurrido un error al conectar con la base de datos") + lineBreak() +
+                     database + lineBreak() + QStringLiteral("El programa no puede continuar.") +
+                     lineBreak() + QStringLiteral("Descripción del error :") + blankLine() + e.message() +
+                     blankLine() + QStringLiteral("Pulse el boton Aceptar para terminar el programa."));
 }
 
 // Connects, or shows the failure and leaves the attachment unconnected.
@@ -33,7 +33,8 @@ fb::Attachment connect(const QString& database, const fb::Credentials& credentia
 
 QString appointmentText(const QString& app1, const QString& app2, const QString& nombre) {
     const QString surnames = (app1.trimmed() + u' ' + app2.trimmed()).trimmed();
-    const QString text = surnames.isEmpty() ? nombre.trimmed() : surnames + QStringLiteral(", ") + nombre.trimmed();
+    const QString text =
+        surnames.isEmpty() ? nombre.trimmed() : surnames + QStringLiteral(", ") + nombre.trimmed();
     return text.left(93);
 }
 
@@ -94,9 +95,13 @@ Tdm& Tdm::instance() {
     return *current;
 }
 
-bool Tdm::exists() { return current != nullptr; }
+bool Tdm::exists() {
+    return current != nullptr;
+}
 
-bool Tdm::isConnected() const { return ibdb_.isConnected() && ibdbDoc_.isConnected(); }
+bool Tdm::isConnected() const {
+    return ibdb_.isConnected() && ibdbDoc_.isConnected();
+}
 
 fb::Transaction& Tdm::Ibt() {
     if (!ibt_)
@@ -132,10 +137,11 @@ void Tdm::declareSharedDataSets() {
     add("IbqAgendas", QStringLiteral("select a.*,m.nombre as calcnombre from agendas a\n"
                                      "left outer join medicos m\n"
                                      "on a.id=m.id"));
-    fb::DataSet& apuntes = add("IbqApuntes", QStringLiteral("select a.*,s.nombre as nomseguro,s.agcolor as colorseguro\n"
-                                                            "from apuntes a\n"
-                                                            "left outer join seguros s\n"
-                                                            "on a.seguro=s.id"));
+    fb::DataSet& apuntes =
+        add("IbqApuntes", QStringLiteral("select a.*,s.nombre as nomseguro,s.agcolor as colorseguro\n"
+                                         "from apuntes a\n"
+                                         "left outer join seguros s\n"
+                                         "on a.seguro=s.id"));
     apuntes.addCalculatedField(QStringLiteral("TEXTO"), [](const fb::RecordView& r) {
         return QVariant(appointmentText(r.asString("APP1"), r.asString("APP2"), r.asString("NOMBRE")));
     });
@@ -149,7 +155,8 @@ void Tdm::declareSharedDataSets() {
         "insert into SMSLOG (ID, TIPO, IDTIPO1, IDTIPO2, IDTIPO3, FECHA, MOVIL, TEXTO, RESULTADO, REMITENTE) "
         "values (:ID, :TIPO, :IDTIPO1, :IDTIPO2, :IDTIPO3, :FECHA, :MOVIL, :TEXTO, :RESULTADO, :REMITENTE)"));
     smsLog.setModifySql(QStringLiteral(
-        "update SMSLOG set ID = :ID, TIPO = :TIPO, IDTIPO1 = :IDTIPO1, IDTIPO2 = :IDTIPO2, IDTIPO3 = :IDTIPO3, "
+        "update SMSLOG set ID = :ID, TIPO = :TIPO, IDTIPO1 = :IDTIPO1, IDTIPO2 = :IDTIPO2, IDTIPO3 = "
+        ":IDTIPO3, "
         "FECHA = :FECHA, MOVIL = :MOVIL, TEXTO = :TEXTO, RESULTADO = :RESULTADO, REMITENTE = :REMITENTE "
         "where ID = :OLD_ID"));
     smsLog.setDeleteSql(QStringLiteral("delete from SMSLOG where ID = :OLD_ID"));
@@ -158,32 +165,64 @@ void Tdm::declareSharedDataSets() {
     fb::DataSet& menusu = add("IbdMenusu", QStringLiteral("select * from MENUSU"));
     menusu.setInsertSql(QStringLiteral(
         "insert into MENUSU (IDUSU, OPCION, DESACTIVADO) values (:IDUSU, :OPCION, :DESACTIVADO)"));
-    menusu.setModifySql(QStringLiteral("update MENUSU set IDUSU = :IDUSU, OPCION = :OPCION, "
-                                       "DESACTIVADO = :DESACTIVADO where IDUSU = :OLD_IDUSU and OPCION = :OLD_OPCION"));
-    menusu.setDeleteSql(QStringLiteral("delete from MENUSU where IDUSU = :OLD_IDUSU and OPCION = :OLD_OPCION"));
+    menusu.setModifySql(
+        QStringLiteral("update MENUSU set IDUSU = :IDUSU, OPCION = :OPCION, "
+                       "DESACTIVADO = :DESACTIVADO where IDUSU = :OLD_IDUSU and OPCION = :OLD_OPCION"));
+    menusu.setDeleteSql(
+        QStringLiteral("delete from MENUSU where IDUSU = :OLD_IDUSU and OPCION = :OLD_OPCION"));
 
     fb::DataSet& config = add("IbdConfig", QStringLiteral("select * from CONFIG"));
-    const QStringList configColumns = {
-        "ID", "FONTNAME", "FONTSIZE", "FONTBOLD", "FONTITALIC", "FONTUNDERLINE", "FONTSTRIKEOUT", "TFONTNAME",
-        "TFONTSIZE", "TFONTBOLD", "TFONTITALIC", "TFONTUNDERLINE", "TFONTSTRIKEOUT", "DISTRO", "PIE", "LOGO",
-        "PWDADM", "SMSUSU", "SMSPWD", "SMSPRO", "PWDZIP", "UACMAXTRY", "UACMINLONG", "UACPWDTIMEOUT",
-        "UACSWLETRAS", "UACSWNUM", "UACSWSIM", "UACSWPWDNOREPEAT", "SEG_VISITAS_BORRAR", "SEG_VISITAS_MODIFICAR",
-        "SEG_PARRAFO_MODIFICAR", "SEG_OBS_MODIFICAR", "SEG_DOC_BORRAR", "LOPD", "WAGENDAURL"};
+    const QStringList configColumns = {"ID",
+                                       "FONTNAME",
+                                       "FONTSIZE",
+                                       "FONTBOLD",
+                                       "FONTITALIC",
+                                       "FONTUNDERLINE",
+                                       "FONTSTRIKEOUT",
+                                       "TFONTNAME",
+                                       "TFONTSIZE",
+                                       "TFONTBOLD",
+                                       "TFONTITALIC",
+                                       "TFONTUNDERLINE",
+                                       "TFONTSTRIKEOUT",
+                                       "DISTRO",
+                                       "PIE",
+                                       "LOGO",
+                                       "PWDADM",
+                                       "SMSUSU",
+                                       "SMSPWD",
+                                       "SMSPRO",
+                                       "PWDZIP",
+                                       "UACMAXTRY",
+                                       "UACMINLONG",
+                                       "UACPWDTIMEOUT",
+                                       "UACSWLETRAS",
+                                       "UACSWNUM",
+                                       "UACSWSIM",
+                                       "UACSWPWDNOREPEAT",
+                                       "SEG_VISITAS_BORRAR",
+                                       "SEG_VISITAS_MODIFICAR",
+                                       "SEG_PARRAFO_MODIFICAR",
+                                       "SEG_OBS_MODIFICAR",
+                                       "SEG_DOC_BORRAR",
+                                       "LOPD",
+                                       "WAGENDAURL"};
     QStringList values, assignments;
     for (const QString& c : configColumns) {
         values << u':' + c;
         assignments << c + QStringLiteral(" = :") + c;
     }
-    config.setInsertSql(QStringLiteral("insert into CONFIG (%1) values (%2)")
-                            .arg(configColumns.join(QStringLiteral(", ")), values.join(QStringLiteral(", "))));
+    config.setInsertSql(
+        QStringLiteral("insert into CONFIG (%1) values (%2)")
+            .arg(configColumns.join(QStringLiteral(", ")), values.join(QStringLiteral(", "))));
     config.setModifySql(QStringLiteral("update CONFIG set %1 where ID = :OLD_ID")
                             .arg(assignments.join(QStringLiteral(", "))));
     config.setDeleteSql(QStringLiteral("delete from CONFIG where ID = :OLD_ID"));
 
     fb::DataSet& config2 = add("IbdConfig2", QStringLiteral("select * from CONFIG2"));
-    config2.setInsertSql(QStringLiteral(
-        "insert into CONFIG2 (ID, EMP, USU, OPCION, OPCIONI, VALORC, VALORI, VALORD, VALORN) "
-        "values (:ID, :EMP, :USU, :OPCION, :OPCIONI, :VALORC, :VALORI, :VALORD, :VALORN)"));
+    config2.setInsertSql(
+        QStringLiteral("insert into CONFIG2 (ID, EMP, USU, OPCION, OPCIONI, VALORC, VALORI, VALORD, VALORN) "
+                       "values (:ID, :EMP, :USU, :OPCION, :OPCIONI, :VALORC, :VALORI, :VALORD, :VALORN)"));
     config2.setModifySql(QStringLiteral(
         "update CONFIG2 set ID = :ID, EMP = :EMP, USU = :USU, OPCION = :OPCION, OPCIONI = :OPCIONI, "
         "VALORC = :VALORC, VALORI = :VALORI, VALORD = :VALORD, VALORN = :VALORN where ID = :OLD_ID"));
@@ -194,7 +233,8 @@ void Tdm::declareSharedDataSets() {
 // Settings store ---------------------------------------------------------------------------
 
 bool Tdm::findSetting(const QString& key, int user, const char* column) {
-    return ExecSql(QStringLiteral("select %1 from config2 where EMP=0 and USU=? and opcion=?").arg(QLatin1String(column)),
+    return ExecSql(QStringLiteral("select %1 from config2 where EMP=0 and USU=? and opcion=?")
+                       .arg(QLatin1String(column)),
                    {user, key});
 }
 
@@ -207,7 +247,8 @@ void Tdm::insertSetting(const QString& key, int user, const char* column, const 
 
 void Tdm::saveSetting(const QString& key, int user, const char* column, const QVariant& value) {
     if (findSetting(key, user, column))
-        ExecSql(QStringLiteral("update config2 set %1=? where EMP=0 and USU=? and OPCION=?").arg(QLatin1String(column)),
+        ExecSql(QStringLiteral("update config2 set %1=? where EMP=0 and USU=? and OPCION=?")
+                    .arg(QLatin1String(column)),
                 {value, user, key});
     else
         insertSetting(key, user, column, value);
@@ -241,19 +282,26 @@ QDateTime Tdm::LoadCfgDat(const QString& key, const QDateTime& defaultValue, int
     return defaultValue;
 }
 
-void Tdm::SaveCfgStr(const QString& key, const QString& value, int user) { saveSetting(key, user, "VALORC", value); }
+void Tdm::SaveCfgStr(const QString& key, const QString& value, int user) {
+    saveSetting(key, user, "VALORC", value);
+}
 
-void Tdm::SaveCfgInt(const QString& key, int value, int user) { saveSetting(key, user, "VALORI", value); }
+void Tdm::SaveCfgInt(const QString& key, int value, int user) {
+    saveSetting(key, user, "VALORI", value);
+}
 
 void Tdm::SaveCfgNum(const QString& key, Money value, int user) {
     saveSetting(key, user, "VALORN", QVariant::fromValue(value));
 }
 
-void Tdm::SaveCfgDat(const QString& key, const QDateTime& value, int user) { saveSetting(key, user, "VALORD", value); }
+void Tdm::SaveCfgDat(const QString& key, const QDateTime& value, int user) {
+    saveSetting(key, user, "VALORD", value);
+}
 
 // SQL helpers --------------------------------------------------------------------------------
 
-bool Tdm::OpenDataSetSql(fb::DataSet& dataSet, const QString& sql, const std::map<QString, QVariant>& params) {
+bool Tdm::OpenDataSetSql(fb::DataSet& dataSet, const QString& sql,
+                         const std::map<QString, QVariant>& params) {
     dataSet.close();
     dataSet.setSelectSql(sql);
     for (const auto& [name, value] : params)
@@ -298,11 +346,14 @@ void Tdm::CommitDoc() {
 
 qint64 Tdm::MaxValue(const QString& table, const QString& column) {
     const QString c = fb::checkedIdentifier(column);
-    if (!ExecSql(QStringLiteral("select %1 from %2 order by %1 desc rows 1").arg(c, fb::checkedIdentifier(table))))
+    if (!ExecSql(
+            QStringLiteral("select %1 from %2 order by %1 desc rows 1").arg(c, fb::checkedIdentifier(table))))
         return 0;
     return IbSql1().asInt64(0);
 }
 
-qint64 Tdm::NextGeneratorValue(const QString& generator) { return fb::nextGeneratorValue(Ibt(), generator); }
+qint64 Tdm::NextGeneratorValue(const QString& generator) {
+    return fb::nextGeneratorValue(Ibt(), generator);
+}
 
 } // namespace pv

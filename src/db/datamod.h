@@ -69,7 +69,8 @@ public:
     void SaveCfgDat(const QString& key, const QDateTime& value, int user = 0);
 
     // SQL helpers. Values are bound (":NAME" in data sets, "?" in statements), never pasted.
-    bool OpenDataSetSql(fb::DataSet& dataSet, const QString& sql, const std::map<QString, QVariant>& params = {});
+    bool OpenDataSetSql(fb::DataSet& dataSet, const QString& sql,
+                        const std::map<QString, QVariant>& params = {});
     bool OpenQuerySql(fb::DataSet& query, const QString& sql, const std::map<QString, QVariant>& params = {});
     // Runs a statement on the main transaction's general statement; true when it produced a row,
     // which IbSql1() then holds until the next call.

@@ -40,7 +40,8 @@ QStringList creationStatements(const QString& script) {
             statements << sql.trimmed();
         current.clear();
     };
-    const QStringList lines = QString(script).replace(QLatin1String("\r\n"), QLatin1String("\n")).split(u'\n');
+    const QStringList lines =
+        QString(script).replace(QLatin1String("\r\n"), QLatin1String("\n")).split(u'\n');
     for (const QString& line : lines) {
         if (line.startsWith(QLatin1String("----------"))) {
             finish();
@@ -58,14 +59,21 @@ QString creationScript(CarriedDatabase database) {
                                                                 : ":/db/log.sql";
     QFile file(QString::fromLatin1(name));
     if (!file.open(QIODevice::ReadOnly))
-        throw fb::Error(QStringLiteral("The program's creation script %1 is missing.").arg(QLatin1String(name)));
+        throw fb::Error(
+            QStringLiteral("The program's creation script %1 is missing.").arg(QLatin1String(name)));
     return QString::fromUtf8(file.readAll());
 }
 
-void createCarriedDatabase(const QString& path, CarriedDatabase database, const fb::Credentials& credentials) {
+void createCarriedDatabase(const QString& path, CarriedDatabase database,
+                           const fb::Credentials& credentials) {
+    createDatabaseWith(path, creationStatements(creationScript(database)), credentials);
+}
+
+void createDatabaseWith(const QString& path, const QStringList& statements,
+                        const fb::Credentials& credentials) {
     fb::Attachment db = fb::Attachment::create(path, credentials);
     try {
-        fb::executeStatements(db, creationStatements(creationScript(database)));
+        fb::executeStatements(db, statements);
         db.detach();
     } catch (const fb::Error&) {
         try {
@@ -78,7 +86,8 @@ void createCarriedDatabase(const QString& path, CarriedDatabase database, const 
     }
 }
 
-bool CreateMissingDatabases(const TpvConfig& config, const RunState& run, const fb::Credentials& credentials) {
+bool CreateMissingDatabases(const TpvConfig& config, const RunState& run,
+                            const fb::Credentials& credentials) {
     const struct {
         QString path;
         CarriedDatabase database;

@@ -21,6 +21,8 @@ QString creationScript(CarriedDatabase database);
 // Creates the database file and runs its carried script. A database that fails half way is
 // removed again, so that the next start creates it whole; the server's error is thrown.
 void createCarriedDatabase(const QString& path, CarriedDatabase database, const fb::Credentials& credentials);
+void createDatabaseWith(const QString& path, const QStringList& statements,
+                        const fb::Credentials& credentials);
 
 // Creates whichever of the three default database files of the program folder is missing, when
 // the installation uses the default main database (nothing is ever created for a database

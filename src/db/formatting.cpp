@@ -39,7 +39,9 @@ QString ProgramVersion(const QString& fileVersion) {
     return parts.join(u'.');
 }
 
-QString ProgramVersion() { return ProgramVersion(QStringLiteral(PV_FILE_VERSION)); }
+QString ProgramVersion() {
+    return ProgramVersion(QStringLiteral(PV_FILE_VERSION));
+}
 
 namespace {
 
@@ -63,10 +65,13 @@ QString FormatAmount(Money amount) {
     return text + u',' + QStringLiteral("%1").arg(rest < 0 ? -rest : rest, 2, 10, QLatin1Char('0'));
 }
 
-QString FormatAmount(double amount) { return FormatAmount(Money::fromDouble(amount)); }
+QString FormatAmount(double amount) {
+    return FormatAmount(Money::fromDouble(amount));
+}
 
 QDate ParseDate(const QString& text) {
-    static const QRegularExpression pattern(QStringLiteral("^\\s*(\\d{1,2})/(\\d{1,2})/(\\d{2}|\\d{4})\\s*$"));
+    static const QRegularExpression pattern(
+        QStringLiteral("^\\s*(\\d{1,2})/(\\d{1,2})/(\\d{2}|\\d{4})\\s*$"));
     const QRegularExpressionMatch m = pattern.match(text);
     if (!m.hasMatch())
         return {};
@@ -84,9 +89,9 @@ QDate ParseDate(const QString& text) {
 }
 
 QString RomanNumeral(int value) {
-    static const char* const numerals[] = {"I",   "II",   "III",   "IV",  "V",    "VI",   "VII",
-                                           "VIII", "IX",  "X",     "XI",  "XII",  "XIII", "XIV",
-                                           "XV",  "XVI",  "XVII",  "XVIII", "XIX", "XX",   "XXI"};
+    static const char* const numerals[] = {"I",    "II",  "III",  "IV",    "V",   "VI",   "VII",
+                                           "VIII", "IX",  "X",    "XI",    "XII", "XIII", "XIV",
+                                           "XV",   "XVI", "XVII", "XVIII", "XIX", "XX",   "XXI"};
     if (value >= 1 && value <= 21)
         return QString::fromLatin1(numerals[value - 1]);
     return QString::number(value);

@@ -23,7 +23,9 @@ QFont fontFrom(const fb::Statement& row, const QString& prefix) {
     return font;
 }
 
-bool isYes(const QString& flag) { return flag == QLatin1String("S"); }
+bool isYes(const QString& flag) {
+    return flag == QLatin1String("S");
+}
 
 } // namespace
 
@@ -50,8 +52,10 @@ bool LoadPracticeSettings(Tdm& dm, TpvConfig& config, RunState& run, const TpvEn
     run.ParagraphFont = fontFrom(row, QStringLiteral("FONT"));
     run.TitleFont = fontFrom(row, QStringLiteral("TFONT"));
 
-    config.AgendaPermisoUsuarios = isYes(dm.LoadCfgStr(QStringLiteral("AgendaPermisoUsuarios"), QStringLiteral("S")));
-    config.AgendaPermisoHorarios = isYes(dm.LoadCfgStr(QStringLiteral("AgendaPermisoHorarios"), QStringLiteral("S")));
+    config.AgendaPermisoUsuarios =
+        isYes(dm.LoadCfgStr(QStringLiteral("AgendaPermisoUsuarios"), QStringLiteral("S")));
+    config.AgendaPermisoHorarios =
+        isYes(dm.LoadCfgStr(QStringLiteral("AgendaPermisoHorarios"), QStringLiteral("S")));
     config.SoloAdmModHist = isYes(dm.LoadCfgStr(QStringLiteral("SoloAdmModHist"), QStringLiteral("N")));
     config.EmailOrigen = dm.LoadCfgStr(QStringLiteral("EmailOrigen"), QString());
     config.EmailSmtp = dm.LoadCfgStr(QStringLiteral("EmailSmtp"), QString());

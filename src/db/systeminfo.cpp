@@ -15,7 +15,9 @@ QString WindowsUserName() {
     return fromEnvironment.isEmpty() ? QStringLiteral("Desconocido") : fromEnvironment;
 }
 
-QString ComputerName() { return QSysInfo::machineHostName().left(255); }
+QString ComputerName() {
+    return QSysInfo::machineHostName().left(255);
+}
 
 QString LocalIpAddress() {
     for (const QHostAddress& address : QNetworkInterface::allAddresses()) {
@@ -25,7 +27,9 @@ QString LocalIpAddress() {
     return {};
 }
 
-QString OsVersionText() { return QSysInfo::prettyProductName() + QStringLiteral(" (") + QSysInfo::kernelVersion() + u')'; }
+QString OsVersionText() {
+    return QSysInfo::prettyProductName() + QStringLiteral(" (") + QSysInfo::kernelVersion() + u')';
+}
 
 bool TlsLibrariesPresent() {
     const curl_version_info_data* info = curl_version_info(CURLVERSION_NOW);

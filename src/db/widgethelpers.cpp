@@ -51,7 +51,9 @@ void TrimTrailingBlankLines(QTextEdit* edit) {
         edit->clear();
 }
 
-void HighlightSortTitle(fb::DataSetModel* model, const QString& field) { model->setHighlightedField(field); }
+void HighlightSortTitle(fb::DataSetModel* model, const QString& field) {
+    model->setHighlightedField(field);
+}
 
 QVariant LookupKeyValue(const QComboBox* combo) {
     if (combo->currentIndex() < 0)

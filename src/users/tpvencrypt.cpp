@@ -58,7 +58,8 @@ QString TpvEncrypt::DesEncripta(const QString& text) const {
         if (high < 0 || low < 0)
             break;
         const qsizetype n = bytes.size();
-        bytes.append(static_cast<char>(((high << 4) | low) ^ static_cast<unsigned char>(key_[n % key_.size()])));
+        bytes.append(
+            static_cast<char>(((high << 4) | low) ^ static_cast<unsigned char>(key_[n % key_.size()])));
     }
     return cp1252::decode(bytes);
 }

@@ -9,6 +9,9 @@ int main(int argc, char** argv) {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     pv::Application app(argc, argv);
+    // Death tests re-run the executable for the one test: no forking of a process whose
+    // database engine and toolkit already run threads.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
     ::testing::InitGoogleTest(&argc, argv);
     const int result = RUN_ALL_TESTS();
     pvtest::FirebirdServer::stopShared();

@@ -12,7 +12,9 @@ DataSetModel::DataSetModel(DataSet* dataSet, QObject* parent)
     rebuildColumns();
 }
 
-DataSet* DataSetModel::dataSet() const { return dataSet_; }
+DataSet* DataSetModel::dataSet() const {
+    return dataSet_;
+}
 
 void DataSetModel::connectDataSet() {
     connect(dataSet_, &DataSet::aboutToReset, this, [this] { beginResetModel(); });
