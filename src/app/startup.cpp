@@ -133,11 +133,10 @@ void StartupSequence::upgrade() {
     step("upgrade");
     RunState& run = runState();
     UpgradeMainDatabase(*dm_, run);
-    bool restart = run.RestartRequired;
+    if (run.RestartRequired)
+        endRun();
     UpgradeDocumentsDatabase(*dm_, run);
-    restart = restart || run.RestartRequired;
-    run.RestartRequired = restart;
-    if (restart)
+    if (run.RestartRequired)
         endRun();
 }
 
@@ -156,11 +155,7 @@ void StartupSequence::practiceSettings() {
     if (LoadPracticeSettings(*dm_, *config_, runState(), TpvEncrypt::configured(&ini)))
         return;
     step("firstRun");
-    try {
-        SeedSettingsRow(*dm_);
-    } catch (const fb::Error& e) {
-        ui().message(MessageKind::Error, QStringLiteral("Info"), e.message() + blankLine());
-    }
+    WriteFirstRunContent(*dm_, config_->PathExe);
 }
 
 void StartupSequence::purgeWagenda() {

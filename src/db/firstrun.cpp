@@ -1,18 +1,241 @@
 #include "db/firstrun.h"
 
+#include "config/runstate.h"
 #include "db/datamod.h"
+#include "db/images.h"
+#include "platform/fb/error.h"
+#include "platform/fb/generator.h"
+#include "platform/fb/transaction.h"
+#include "platform/runtime/uiservice.h"
+
+#include <QDir>
+#include <QFile>
+#include <QPainter>
 
 namespace pv {
 
-void SeedSettingsRow(Tdm& dm) {
+namespace {
+
+QByteArray readFile(const QString& path, bool* exists = nullptr) {
+    QFile file(path);
+    const bool ok = file.open(QIODevice::ReadOnly);
+    if (exists)
+        *exists = ok;
+    return ok ? file.readAll() : QByteArray();
+}
+
+// Runs one group of first-run content inside a savepoint: everything or nothing of it stays.
+template <class Work> void group(Tdm& dm, const QString& failureText, Work work) {
+    fb::Transaction& tr = dm.Ibt();
+    fb::Savepoint savepoint(tr);
+    try {
+        work();
+        savepoint.release();
+        tr.commitRetaining();
+    } catch (const fb::Error& e) {
+        savepoint.rollback();
+        ui().message(MessageKind::Error, QStringLiteral("Info"),
+                     failureText + blankLine() + e.message() + blankLine());
+    }
+}
+
+bool exists(Tdm& dm, const QString& sql) {
+    return dm.ExecSql(sql);
+}
+
+qint64 generatorValue(Tdm& dm, const char* generator) {
+    return fb::currentGeneratorValue(dm.Ibt(), QString::fromLatin1(generator));
+}
+
+void setGenerator(Tdm& dm, const char* generator, qint64 value) {
+    fb::setGeneratorValue(dm.Ibt(), QString::fromLatin1(generator), value);
+}
+
+void paymentMethods(Tdm& dm) {
+    if (exists(dm, QStringLiteral("select * from formaspago where id=1")))
+        return;
+    const struct {
+        int id;
+        const char* name;
+        const char* type;
+    } rows[] = {{1, "CONTADO", "P"}, {2, "TARJETA SEGURO", "S"}, {3, "TALON", "S"}};
+    for (const auto& r : rows)
+        dm.ExecSql(QStringLiteral("INSERT INTO FORMASPAGO (ID,NOMBRE,TIPO) VALUES (?,?,?)"),
+                   {r.id, QString::fromLatin1(r.name), QString::fromLatin1(r.type)});
+    setGenerator(dm, "IDFORMASPAGO", 3);
+}
+
+void privateInsurer(Tdm& dm) {
+    if (exists(dm, QStringLiteral("select * from seguros where id=1")))
+        return;
+    dm.ExecSql(QStringLiteral("INSERT INTO SEGUROS (ID,NOMBRE,FORMAP) VALUES (1,?,1)"),
+               {QStringLiteral("PRIVADO")});
+    if (generatorValue(dm, "IDSEGUROS") == 0)
+        setGenerator(dm, "IDSEGUROS", 1);
+}
+
+void smsTemplate(Tdm& dm) {
+    if (generatorValue(dm, "IDSMSPLAN") != 0)
+        return;
+    dm.ExecSql(QStringLiteral("INSERT INTO SMSPLAN (ID,NOMBRE,TEXTO) VALUES (1,?,?)"),
+               {QStringLiteral("Ejemplo"),
+                QStringLiteral(
+                    "El [Medico] le recuerda que tiene cita el [DiaDeLaSemana] [Fecha] a las [Hora] Para mas "
+                    "informacion llame al 987654321")});
+    setGenerator(dm, "IDSMSPLAN", 1);
+}
+
+void exampleForms(Tdm& dm, const QString& examples) {
+    const struct {
+        const char* file;
+        const char* name;
+        const char* type;
+    } forms[] = {
+        {"FormJust.rtf", "JUSTIFICANTE DE ASISTENCIA A CONSULTA", "JUSTIFICANTES"},
+        {"lopd.rtf", "LOPD", "LOPD"},
+        {"ficha.rtf", "FICHA DE VISITA", "FICHA"},
+    };
+    for (const auto& f : forms) {
+        bool found = false;
+        const QByteArray text = readFile(examples + QLatin1String(f.file), &found);
+        if (!found)
+            continue;
+        const qint64 id = dm.NextGeneratorValue(QStringLiteral("IDFORMULARIOS"));
+        dm.ExecSql(QStringLiteral(
+                       "INSERT INTO FORMULARIOS (ID,NOMBRE,TIPO,TEXTO,PIE,LOGO) VALUES (?,?,?,?,'S','S')"),
+                   {id, QString::fromUtf8(f.name), QString::fromUtf8(f.type), text});
+    }
+}
+
+void paragraphsAndLayouts(Tdm& dm) {
+    if (exists(dm, QStringLiteral("select * from parrafos")))
+        return;
+    const struct {
+        int id;
+        const char* name;
+        const char* recupera;
+        const char* aler;
+    } paragraphs[] = {
+        {1, "MOTIVO DE CONSULTA", ".", "."}, {2, "ANTECEDENTES CLINICOS", "S", "."},
+        {3, "ALERGIAS", "S", "S"},           {4, "ANAMNESIS", ".", "."},
+        {5, "EXPLORACION", ".", "."},        {6, "PRUEBAS COMPLEMENTARIAS", ".", "."},
+        {7, "DIAGNOSTICO", ".", "."},        {8, "TRATAMIENTO", ".", "."},
+        {9, "RECOMENDACIONES", ".", "."},
+    };
+    for (const auto& p : paragraphs)
+        dm.ExecSql(QStringLiteral("INSERT INTO PARRAFOS (ID,NOMBRE,RECUPERA,ALER) VALUES (?,?,?,?)"),
+                   {p.id, QString::fromLatin1(p.name), QString::fromLatin1(p.recupera),
+                    QString::fromLatin1(p.aler)});
+    setGenerator(dm, "IDPARRAFOS", 9);
+
+    dm.ExecSql(QStringLiteral("INSERT INTO INFORMESCAB (ID,NOMBRE) VALUES (1,?)"),
+               {QStringLiteral("INFORME BASICO")});
+    setGenerator(dm, "IDCABINFORMES", 1);
+    for (int n = 1; n <= 9; ++n)
+        dm.ExecSql(QStringLiteral("INSERT INTO INFORMESLIN (ID,IDCAB,PARRAFO,ORDEN) VALUES (?,1,?,?)"),
+                   {n, n, n - 1});
+    setGenerator(dm, "IDLININFORMES", 9);
+
+    dm.ExecSql(QStringLiteral("INSERT INTO IMPRESOSCAB (ID,NOMBRE) VALUES (1,?)"),
+               {QStringLiteral("IMPRESO BASICO")});
+    setGenerator(dm, "IDCABIMPRESOS", 1);
+    for (int n = 1; n <= 9; ++n)
+        dm.ExecSql(
+            QStringLiteral("INSERT INTO IMPRESOSLIN (ID,IDCAB,PARRAFO,ORDEN,NPAGE) VALUES (?,1,?,?,'N')"),
+            {n, n, n - 1});
+    setGenerator(dm, "IDLINIMPRESOS", 9);
+
+    dm.ExecSql(QStringLiteral("INSERT INTO HISTCLICAB (ID,NOMBRE) VALUES (1,?)"),
+               {QStringLiteral("HISTORIA CLINICA BASICA")});
+    setGenerator(dm, "IDHISTCLICAB", 1);
+    const int lines[][4] = {{1, 3, 0, 3}, {2, 2, 1, 3}, {3, 7, 2, 2}};
+    for (const auto& l : lines)
+        dm.ExecSql(QStringLiteral("INSERT INTO HISTCLILIN (ID,IDCAB,PARRAFO,ORDEN,TIPO) VALUES (?,1,?,?,?)"),
+                   {l[0], l[1], l[2], l[3]});
+    setGenerator(dm, "IDHISTCLILIN", 3);
+}
+
+void administratorDesktop(Tdm& dm) {
+    const struct {
+        int cell;
+        const char* item;
+    } cells[] = {
+        {1, "miVisitas"},     {3, "miMedicos"},    {5, "miConfiguracion"}, {7, "miSalir"},
+        {8, "miAgenda"},      {10, "miParrafos"},  {12, "miAccesoamenu"},  {14, "miAcercade"},
+        {15, "miDocumentos"}, {17, "miInformes"},  {19, "miNumeros"},      {20, "miVerLog"},
+        {21, "miAyuda"},      {22, "miPacientes"}, {24, "miImpresos"},     {26, "miCopiadeseguridad"},
+        {27, "miSugerencias"}};
+    const qint64 first = dm.NextGeneratorValue(QStringLiteral("IDCONFIG"));
+    qint64 id = first;
+    for (const auto& c : cells)
+        dm.ExecSql(QStringLiteral(
+                       "INSERT INTO CONFIG2 (ID,USU,OPCIONI,OPCION,VALORC) VALUES (?,-1,?,'ESCRITORIO',?)"),
+                   {id++, c.cell, QString::fromLatin1(c.item)});
+    setGenerator(dm, "IDCONFIG", first + 16);
+}
+
+// The e-mail templates go to the template folder; a file that cannot be copied is skipped.
+void emailTemplates(const QString& programFolder) {
+    for (const char* file : {"logo-pulvana.png", "AnularCita.html", "RecordatorioCita.html"}) {
+        const QString source = programFolder + QStringLiteral("ejemplos/") + QLatin1String(file);
+        const QString target = programFolder + QStringLiteral("fr3/") + QLatin1String(file);
+        if (!QFile::exists(source))
+            continue;
+        QDir().mkpath(programFolder + QStringLiteral("fr3"));
+        QFile::remove(target);
+        QFile::copy(source, target);
+    }
+}
+
+} // namespace
+
+QByteArray defaultLogo() {
+    QImage logo(240, 80, QImage::Format_RGB32);
+    logo.fill(Qt::white);
+    QPainter p(&logo);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setBrush(QColor(0x1F, 0x4E, 0x79));
+    p.setPen(Qt::NoPen);
+    p.drawEllipse(QRect(8, 12, 56, 56));
+    p.setPen(Qt::white);
+    p.setFont(QFont(QStringLiteral("Arial"), 28, QFont::Bold));
+    p.drawText(QRect(8, 12, 56, 56), Qt::AlignCenter, QStringLiteral("P"));
+    p.setPen(QColor(0x1F, 0x4E, 0x79));
+    p.setFont(QFont(QStringLiteral("Arial"), 22, QFont::Bold));
+    p.drawText(QRect(74, 0, 166, 80), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("Pulvana"));
+    p.end();
+    return ImageToBlob(logo);
+}
+
+void SeedSettingsRow(Tdm& dm, const QString& programFolder) {
+    bool hasFooter = false;
+    const QByteArray footer = readFile(programFolder + QStringLiteral("ejemplos/PiePagina.rtf"), &hasFooter);
     dm.ExecSql(
         QStringLiteral(
             "INSERT INTO CONFIG (ID, LOPD, FONTNAME, FONTSIZE, FONTBOLD, FONTITALIC, FONTUNDERLINE, "
             "FONTSTRIKEOUT, TFONTNAME, TFONTSIZE, TFONTBOLD, TFONTITALIC, TFONTUNDERLINE, TFONTSTRIKEOUT, "
-            "UACMAXTRY, UACMINLONG, UACPWDTIMEOUT, UACSWLETRAS, UACSWNUM, UACSWSIM, UACSWPWDNOREPEAT) "
-            "VALUES (1, 'N', ?, 10, 0, 0, 0, 0, ?, 10, 1, 0, 1, 0, 0, 6, 0, 'N', 'N', 'N', 'N')"),
-        {QStringLiteral("Arial"), QStringLiteral("Arial")});
-    dm.Ibt().commitRetaining();
+            "LOGO, PIE, UACMAXTRY, UACMINLONG, UACPWDTIMEOUT, UACSWLETRAS, UACSWNUM, UACSWSIM, "
+            "UACSWPWDNOREPEAT) "
+            "VALUES (1, 'N', ?, 10, 0, 0, 0, 0, ?, 10, 1, 0, 1, 0, ?, ?, 0, 6, 0, 'N', 'N', 'N', 'N')"),
+        {QStringLiteral("Arial"), QStringLiteral("Arial"), defaultLogo(),
+         hasFooter ? QVariant(footer) : QVariant()});
+}
+
+void WriteFirstRunContent(Tdm& dm, const QString& programFolder) {
+    const QString examples = programFolder + QStringLiteral("ejemplos/");
+    group(dm, QStringLiteral("Ha ocurrido un error al crear la configuración."),
+          [&] { SeedSettingsRow(dm, programFolder); });
+    group(dm, QStringLiteral("Ha ocurrido un error al crear las formas de pago."),
+          [&] { paymentMethods(dm); });
+    group(dm, QStringLiteral("Ha ocurrido un error al crear los seguros."), [&] { privateInsurer(dm); });
+    group(dm, QStringLiteral("Ha ocurrido un error al crear la plantilla de SMS."), [&] { smsTemplate(dm); });
+    group(dm, QStringLiteral("Ha ocurrido un error al crear los formularios de ejemplo."),
+          [&] { exampleForms(dm, examples); });
+    group(dm, QStringLiteral("Ha ocurrido un error al crear los párrafos de ejemplo."),
+          [&] { paragraphsAndLayouts(dm); });
+    group(dm, QStringLiteral("Ha ocurrido un error al crear el escritorio inicial."),
+          [&] { administratorDesktop(dm); });
+    emailTemplates(programFolder);
 }
 
 } // namespace pv

@@ -15,9 +15,12 @@ TEST(Formatting, Padding) {
         const char* left;
         const char* right;
     } cases[] = {
-        {"7", 3, "0", "007", "700"}, {"abc", 3, " ", "abc", "abc"},    {"abcd", 3, " ", "abcd", "abcd"},
-        {"", 2, "-", "--", "--"},    {"a", 4, "xy", "xyxya", "axyxy"}, // a longer filler may overshoot, as it
-                                                                       // is appended whole
+        {"7", 3, "0", "007", "700"},
+        {"abc", 3, " ", "abc", "abc"},
+        {"abcd", 3, " ", "abcd", "abcd"},
+        {"", 2, "-", "--", "--"},
+        {"a", 4, "xy", "xyxya", "axyxy"}, // a longer filler may overshoot, as it
+                                          // is appended whole
         {"a", 4, "", "a", "a"},
     };
     for (const auto& c : cases) {

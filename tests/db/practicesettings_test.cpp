@@ -23,7 +23,7 @@ TEST_F(PracticeSettingsTest, ANewDatabaseHasNoRowAndKeepsTheDefaults) {
 }
 
 TEST_F(PracticeSettingsTest, TheSeededRowGivesTheDefaultFontsAndPolicy) {
-    SeedSettingsRow(*dm);
+    SeedSettingsRow(*dm, folder.path());
     ASSERT_TRUE(LoadPracticeSettings(*dm, config, run, TpvEncrypt()));
     EXPECT_EQ(run.ParagraphFont.family(), QStringLiteral("Arial"));
     EXPECT_EQ(run.ParagraphFont.pointSize(), 10);

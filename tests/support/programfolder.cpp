@@ -3,6 +3,7 @@
 #include "db/dbcreation.h"
 #include "support/embeddeddb.h"
 
+#include <QDir>
 #include <QFile>
 #include <map>
 #include <stdexcept>
@@ -36,6 +37,11 @@ void copyTemplate(pv::CarriedDatabase database, const QString& to) {
 ProgramFolder::ProgramFolder(Databases databases) {
     if (!folder_.isValid())
         throw std::runtime_error("cannot create a temporary program folder");
+    // The example documents an installation carries.
+    QDir().mkpath(file(QStringLiteral("ejemplos")));
+    const QDir examples(QStringLiteral(PV_SOURCE_DIR "/resources/ejemplos"));
+    for (const QString& name : examples.entryList(QDir::Files))
+        QFile::copy(examples.filePath(name), file(QStringLiteral("ejemplos/") + name));
     if (databases == Databases::Created) {
         copyTemplate(pv::CarriedDatabase::Main, mainDatabase());
         copyTemplate(pv::CarriedDatabase::Documents, documentsDatabase());

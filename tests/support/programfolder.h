@@ -7,7 +7,8 @@ namespace pvtest {
 
 // A temporary program folder, as an installation has it: the folder of the executable, where
 // the initialisation file and, by default, the three databases live. The databases are copies
-// of ones made once per test executable from the program's carried creation scripts.
+// of ones made once per test executable from the program's carried creation scripts; the
+// example documents of the installation are in "ejemplos".
 class ProgramFolder {
 public:
     enum class Databases { None, Created };

@@ -1,5 +1,6 @@
 #include "platform/fb/statement.h"
 
+#include "platform/codec/cp1252.h"
 #include "platform/fb/blobio.h"
 #include "platform/fb/error.h"
 #include "platform/fb/state.h"
@@ -31,12 +32,13 @@ template <class T> void writeAt(unsigned char* p, const T& v) {
 
 QString decodeText(const char* data, unsigned length, unsigned charset) {
     if (charset == kCharsetNone) {
-        // Text of a column without a character set: UTF-8 when it is, Windows-1252 bytes otherwise.
+        // Text of a column without a character set (databases of the first installations): UTF-8
+        // when it is, otherwise the Windows-1252 those workstations wrote.
         QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
         QString s = utf8.decode(QByteArrayView(data, length));
         if (!utf8.hasError())
             return s;
-        return QString::fromLatin1(data, length);
+        return cp1252::decode(QByteArray(data, length));
     }
     return QString::fromUtf8(data, length);
 }
