@@ -27,8 +27,10 @@ function(pv_add_test name)
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} pv_test_support GTest::gtest GTest::gmock)
     pv_apply_defaults(${name})
+    # The Qt printers come with every test file, so failures show text rather than bytes.
     target_precompile_headers(${name} PRIVATE <gtest/gtest.h> <gmock/gmock.h> <QtCore/QString>
-        <QtCore/QVariant> <QtCore/QDateTime> <vector> <memory> <string>)
+        <QtCore/QVariant> <QtCore/QDateTime> <vector> <memory> <string>
+        "${PROJECT_SOURCE_DIR}/tests/support/qtprinters.h")
     if(NOT ARG_TIMEOUT)
         set(ARG_TIMEOUT 600)
     endif()

@@ -73,7 +73,7 @@ void createDatabaseWith(const QString& path, const QStringList& statements,
                         const fb::Credentials& credentials) {
     fb::Attachment db = fb::Attachment::create(path, credentials);
     try {
-        fb::executeStatements(db, statements);
+        fb::executeStatements(db, statements, false);
         db.detach();
     } catch (const fb::Error&) {
         try {

@@ -472,7 +472,7 @@ const std::vector<UpgradeStep>& mainUpgradeSteps() {
              return s.columnNullable(QStringLiteral("CIEPAX"), QStringLiteral("HISTORIA"));
          },
          {"UPDATE CIEPAX SET HISTORIA = 0 WHERE HISTORIA IS NULL", kCommitMark,
-          "ALTER TABLE CIEPAX ALTER HISTORIA NOT NULL"},
+          "ALTER TABLE CIEPAX ALTER HISTORIA SET NOT NULL"},
          false},
         {102,
          [](const SchemaStructure& s) {

@@ -145,7 +145,7 @@ void executeScript(Attachment& attachment, const QString& script) {
     executeStatements(attachment, splitScript(script));
 }
 
-void executeStatements(Attachment& attachment, const QStringList& statements) {
+void executeStatements(Attachment& attachment, const QStringList& statements, bool commitEachDefinition) {
     static const QRegularExpression commit(QStringLiteral("^COMMIT(\\s+WORK)?$"),
                                            QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression rollback(QStringLiteral("^ROLLBACK(\\s+WORK)?$"),
@@ -169,7 +169,7 @@ void executeStatements(Attachment& attachment, const QStringList& statements) {
             Statement statement(transaction, sql);
             statement.execute();
             statement.close();
-            if (ddl.match(bare).hasMatch())
+            if (commitEachDefinition && ddl.match(bare).hasMatch())
                 transaction.commit();
         } catch (const Error& e) {
             throw Error(e.message() + QStringLiteral("\n\n") + sql, e.sqlCode(), e.gdsCodes());

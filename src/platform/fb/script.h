@@ -18,7 +18,10 @@ QStringList splitScript(const QString& script);
 // statement throws Error with the server's message and the statement's text, after rolling back
 // what was not yet committed.
 void executeScript(Attachment& attachment, const QString& script);
-// The same for statements already split.
-void executeStatements(Attachment& attachment, const QStringList& statements);
+// The same for statements already split. With `commitEachDefinition` false the whole list runs
+// in one transaction, committed at the end (a creation script whose objects need each other only
+// at commit).
+void executeStatements(Attachment& attachment, const QStringList& statements,
+                       bool commitEachDefinition = true);
 
 } // namespace pv::fb
