@@ -1,3 +1,4 @@
+#include "app/screens.h"
 #include "app/startup.h"
 #include "app/tfmenu.h"
 #include "app/tfsplash.h"
@@ -21,6 +22,7 @@ int main(int argc, char** argv) {
         startup.run();
         pv::TfMenu menu(startup.config());
         menu.setSplash(startup.takeSplash());
+        pv::registerScreens(menu, startup);
         menu.setStopAtSignIn(qEnvironmentVariableIntValue("PULVANA_STOP_AT_SIGNIN") == 1);
         app.handleTerminationSignals([&menu] { menu.close(); });
         menu.show();

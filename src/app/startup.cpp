@@ -10,6 +10,7 @@
 #include "db/firstrun.h"
 #include "db/practicesettings.h"
 #include "db/upgrade.h"
+#include "log/tpvlog.h"
 #include "platform/fb/error.h"
 #include "platform/ini/inifile.h"
 #include "platform/runtime/programend.h"
@@ -54,6 +55,7 @@ void StartupSequence::run() {
     createDatabases();
     connect();
     upgrade();
+    openLog();
     templateFolder();
     practiceSettings();
     purgeWagenda();
@@ -138,6 +140,11 @@ void StartupSequence::upgrade() {
     UpgradeDocumentsDatabase(*dm_, run);
     if (run.RestartRequired)
         endRun();
+}
+
+void StartupSequence::openLog() {
+    step("log");
+    log_ = std::make_unique<TpvLog>(runState().PathDbLog, credentials_);
 }
 
 void StartupSequence::templateFolder() {

@@ -11,6 +11,7 @@ namespace pv {
 class TpvConfig;
 class Tdm;
 class TFsplash;
+class TpvLog;
 
 struct StartupOptions {
     QString programFolder;
@@ -33,6 +34,7 @@ public:
 
     TpvConfig& config() { return *config_; }
     Tdm& dm() { return *dm_; }
+    TpvLog& log() { return *log_; }
     const fb::Credentials& credentials() const { return credentials_; }
     // The steps done, in order, by name.
     const QStringList& trace() const { return trace_; }
@@ -48,6 +50,7 @@ private:
     void createDatabases();
     void connect();
     void upgrade();
+    void openLog();
     void templateFolder();
     void practiceSettings();
     void purgeWagenda();
@@ -56,6 +59,7 @@ private:
     std::unique_ptr<TFsplash> splash_;
     std::unique_ptr<TpvConfig> config_;
     std::unique_ptr<Tdm> dm_;
+    std::unique_ptr<TpvLog> log_;
     fb::Credentials credentials_;
     QStringList trace_;
 };

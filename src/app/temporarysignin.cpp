@@ -1,6 +1,8 @@
 #include "app/temporarysignin.h"
 
 #include "config/runstate.h"
+#include "log/logactions.h"
+#include "log/tpvlog.h"
 
 namespace pv {
 
@@ -11,6 +13,8 @@ bool temporarySignInAsAdministrator() {
     run.CurrentUserColegiado.clear();
     run.CurrentUserIsDoctor = false;
     run.CurrentUserSinAgenda = false;
+    if (TpvLog::exists())
+        TpvLog::instance().post(run.CurrentUserId, LogLogin);
     return true;
 }
 

@@ -4,9 +4,12 @@
 #include "app/temporarysignin.h"
 #include "app/tfsombra.h"
 #include "app/tfsplash.h"
+#include "common/tpvformutils.h"
 #include "config/runstate.h"
 #include "config/tpvconfig.h"
 #include "db/formatting.h"
+#include "log/logactions.h"
+#include "log/tpvlog.h"
 #include "platform/runtime/programend.h"
 #include "platform/runtime/uiservice.h"
 
@@ -84,6 +87,7 @@ TfMenu::TfMenu(TpvConfig& config, QWidget* parent) : QMainWindow(parent), config
             [this](const QString& text) { panels_[1]->setText(text); });
 
     resize(1024, 700);
+    TpvFormUtils().LoadFormPosition(this, 1);
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         const int width = screen->size().width();
         if (width > 1000 && width < 1400)
@@ -257,6 +261,9 @@ void TfMenu::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
+    if (TpvLog::exists())
+        TpvLog::instance().post(runState().CurrentUserId, LogLogout);
+    TpvFormUtils().SaveFormPosition(this, 1);
     event->accept();
 }
 

@@ -1,5 +1,6 @@
 #include "app/wagendapurge.h"
 
+#include "common/tpvfecha.h"
 #include "db/datamod.h"
 #include "platform/fb/statement.h"
 #include "platform/fb/transaction.h"
@@ -18,10 +19,11 @@ bool PurgeWagendaHistory(Tdm& dm) {
     dm.CommitMain();
 
     const int keptMonths = dm.LoadCfgInt(key, 0);
-    const QDate cutOff = today.addMonths(-(keptMonths + 1));
+    TpvFecha cutOff(today);
+    cutOff.SumaMeses(-(keptMonths + 1));
     fb::Transaction purge(dm.Ibdb(), fb::TransactionOptions::consistency());
     fb::Statement remove(purge, QStringLiteral("delete from wagenda where fecha<?"));
-    remove.execute({cutOff});
+    remove.execute({cutOff.AsDate()});
     purge.commit();
     return true;
 }

@@ -28,11 +28,17 @@ StartupOptions optionsFor(const ProgramFolder& folder,
     return {folder.path(), dateFormat, false};
 }
 
-const QStringList kFullRun = {
-    QStringLiteral("splash"),          QStringLiteral("dateFormat"), QStringLiteral("config"),
-    QStringLiteral("writeTest"),       QStringLiteral("ini"),        QStringLiteral("createDatabases"),
-    QStringLiteral("connect"),         QStringLiteral("upgrade"),    QStringLiteral("templateFolder"),
-    QStringLiteral("practiceSettings")};
+const QStringList kFullRun = {QStringLiteral("splash"),
+                              QStringLiteral("dateFormat"),
+                              QStringLiteral("config"),
+                              QStringLiteral("writeTest"),
+                              QStringLiteral("ini"),
+                              QStringLiteral("createDatabases"),
+                              QStringLiteral("connect"),
+                              QStringLiteral("upgrade"),
+                              QStringLiteral("log"),
+                              QStringLiteral("templateFolder"),
+                              QStringLiteral("practiceSettings")};
 
 class StartupTest : public ::testing::Test {
 protected:

@@ -113,6 +113,15 @@ QVariant DataSetModel::headerData(int section, Qt::Orientation orientation, int 
     return section >= 0 && section < titles_.size() ? QVariant(titles_[section]) : QVariant();
 }
 
+bool DataSetModel::setHeaderData(int section, Qt::Orientation orientation, const QVariant& value, int role) {
+    if (orientation != Qt::Horizontal || (role != Qt::EditRole && role != Qt::DisplayRole) || section < 0 ||
+        section >= titles_.size())
+        return false;
+    titles_[section] = value.toString();
+    Q_EMIT headerDataChanged(Qt::Horizontal, section, section);
+    return true;
+}
+
 Qt::ItemFlags DataSetModel::flags(const QModelIndex& index) const {
     Qt::ItemFlags f = QAbstractTableModel::flags(index);
     const int field = fieldOfColumn(index.column());

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QString>
+
+class QTableView;
+class QWidget;
+
+namespace pv {
+
+// Window positions and grid column layouts of this workstation, kept in "forms.ini" of the
+// program folder (one section per window, named after it). A layout stored for an older
+// version of a window is not applied. Nothing here ever reports an error: a file that cannot be
+// read or written leaves windows and grids as designed.
+class TpvFormUtils {
+public:
+    // `file` is the full path of "forms.ini"; by default the one of the program folder.
+    explicit TpvFormUtils(QString file = defaultFile());
+    static QString defaultFile();
+
+    QString Suffix;
+
+    void LoadFormPosition(QWidget* form, int version);
+    void SaveFormPosition(QWidget* form, int version);
+    void LoadGridColumns(QWidget* form, QTableView* grid, int version);
+    void SaveGridColumns(QWidget* form, QTableView* grid, int version);
+
+private:
+    QString section(const QWidget* form) const;
+    QString prefix(const QTableView* grid) const;
+    QString file_;
+};
+
+// Restores a window's position (and its grids' columns) when it first shows and saves them when
+// it closes, as every window of the program does.
+void rememberWindowState(QWidget* window, int version, std::initializer_list<QTableView*> grids = {});
+
+} // namespace pv
