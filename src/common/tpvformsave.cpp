@@ -50,7 +50,9 @@ void TpvFormSave::SaveAll() {
     dm.ExecSql(QStringLiteral("delete from favoritos where nomform=? and nomconfig=?"), {NomForm, NomConfig});
     for (QWidget* control : Form->findChildren<QWidget*>()) {
         const QString name = control->objectName();
-        if (name.isEmpty() || IgnoreObjectName.contains(name) || !isType(control, SaveObjectType))
+        // Controls' own inner parts ("qt_…") are not the screen's controls.
+        if (name.isEmpty() || name.startsWith(QLatin1String("qt_")) || IgnoreObjectName.contains(name) ||
+            !isType(control, SaveObjectType))
             continue;
         if (auto* group = qobject_cast<QGroupBox*>(control)) {
             const QList<QRadioButton*> options = optionsOf(group);

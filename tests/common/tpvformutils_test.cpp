@@ -1,0 +1,109 @@
+// Window position and grid layout memory in "forms.ini".
+
+#include "common/tpvformutils.h"
+#include "platform/ini/inifile.h"
+
+#include <QHeaderView>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+using namespace pv;
+
+namespace {
+
+class FormUtilsTest : public ::testing::Test {
+protected:
+    QTemporaryDir folder;
+    QString file = folder.filePath(QStringLiteral("forms.ini"));
+
+    std::unique_ptr<QWidget> window() {
+        auto w = std::make_unique<QWidget>();
+        w->setObjectName(QStringLiteral("TfPrueba"));
+        w->resize(500, 300);
+        return w;
+    }
+};
+
+TEST_F(FormUtilsTest, PositionRoundTrip) {
+    auto w = window();
+    w->move(40, 30);
+    w->resize(640, 420);
+    TpvFormUtils(file).SaveFormPosition(w.get(), 2);
+    IniFile ini(file);
+    EXPECT_EQ(ini.readInteger(QStringLiteral("TfPrueba"), QStringLiteral("Ver"), 0), 2);
+    EXPECT_EQ(ini.readInteger(QStringLiteral("TfPrueba"), QStringLiteral("width"), 0), 640);
+    EXPECT_FALSE(ini.readBool(QStringLiteral("TfPrueba"), QStringLiteral("max"), true));
+
+    auto again = window();
+    TpvFormUtils(file).LoadFormPosition(again.get(), 2);
+    EXPECT_EQ(again->size(), QSize(640, 420));
+    EXPECT_EQ(again->pos(), QPoint(40, 30));
+}
+
+TEST_F(FormUtilsTest, AnOlderLayoutIsIgnoredButMaximisedAlwaysWins) {
+    IniFile ini(file);
+    ini.writeInteger(QStringLiteral("TfPrueba"), QStringLiteral("Ver"), 1);
+    ini.writeInteger(QStringLiteral("TfPrueba"), QStringLiteral("width"), 700);
+    ini.writeInteger(QStringLiteral("TfPrueba"), QStringLiteral("height"), 400);
+    auto w = window();
+    TpvFormUtils(file).LoadFormPosition(w.get(), 2);
+    EXPECT_EQ(w->size(), QSize(500, 300)) << "version 1 is older than the window's 2";
+    ini.writeBool(QStringLiteral("TfPrueba"), QStringLiteral("max"), true);
+    TpvFormUtils(file).LoadFormPosition(w.get(), 2);
+    EXPECT_TRUE(w->windowState() & Qt::WindowMaximized);
+}
+
+TEST_F(FormUtilsTest, SizesLargerThanTheScreenAreNotApplied) {
+    IniFile ini(file);
+    ini.writeInteger(QStringLiteral("TfPrueba"), QStringLiteral("Ver"), 1);
+    ini.writeInteger(QStringLiteral("TfPrueba"), QStringLiteral("width"), 100000);
+    ini.writeInteger(QStringLiteral("TfPrueba"), QStringLiteral("height"), 400);
+    auto w = window();
+    TpvFormUtils(file).LoadFormPosition(w.get(), 1);
+    EXPECT_EQ(w->size(), QSize(500, 300));
+}
+
+TEST_F(FormUtilsTest, GridColumnsRoundTripInChunks) {
+    auto w = window();
+    QStandardItemModel model(2, 40);
+    for (int c = 0; c < 40; ++c)
+        model.setHeaderData(c, Qt::Horizontal, QStringLiteral("Columna con un título largo %1").arg(c));
+    QTableView grid(w.get());
+    grid.setObjectName(QStringLiteral("DbgLista"));
+    grid.setModel(&model);
+    grid.horizontalHeader()->resizeSection(3, 222);
+    grid.setColumnHidden(5, true);
+    grid.horizontalHeader()->moveSection(0, 7);
+    TpvFormUtils(file).SaveGridColumns(w.get(), &grid, 3);
+    IniFile ini(file);
+    const int chunks = ini.readInteger(QStringLiteral("TfPrueba"), QStringLiteral("DbgLista_Num"), 0);
+    EXPECT_GT(chunks, 1) << "the layout is written in 500-byte pieces";
+    EXPECT_EQ(ini.readString(QStringLiteral("TfPrueba"), QStringLiteral("DbgLista_1")).size(), 1000);
+
+    auto other = window();
+    QTableView fresh(other.get());
+    fresh.setObjectName(QStringLiteral("DbgLista"));
+    fresh.setModel(&model);
+    TpvFormUtils(file).LoadGridColumns(other.get(), &fresh, 3);
+    EXPECT_EQ(fresh.horizontalHeader()->sectionSize(3), 222);
+    EXPECT_TRUE(fresh.isColumnHidden(5));
+    EXPECT_EQ(fresh.horizontalHeader()->visualIndex(0), 7);
+
+    QTableView newer(other.get());
+    newer.setObjectName(QStringLiteral("DbgLista"));
+    newer.setModel(&model);
+    TpvFormUtils(file).LoadGridColumns(other.get(), &newer, 4);
+    EXPECT_FALSE(newer.isColumnHidden(5)) << "a layout saved for version 3 is ignored by version 4";
+}
+
+TEST_F(FormUtilsTest, AnUnwritableFileIsIgnored) {
+    auto w = window();
+    TpvFormUtils utils(folder.filePath(QStringLiteral("no/such/forms.ini")));
+    EXPECT_NO_THROW(utils.SaveFormPosition(w.get(), 1));
+    EXPECT_NO_THROW(utils.LoadFormPosition(w.get(), 1));
+}
+
+} // namespace
