@@ -9,6 +9,8 @@
 #include "db/upgrade.h"
 #include "platform/runtime/uiservice.h"
 
+#include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -64,10 +66,15 @@ void BM_CreateDatabasesWithFirstRunContent(benchmark::State& state) {
         const QString folder = dir.path() + u'/';
         pv::TpvConfig config(folder);
         pv::RunState run = runStateFor(folder);
+        // The installation's example documents, as the first run reads them.
+        QDir().mkpath(folder + QStringLiteral("ejemplos"));
+        const QDir examples(QStringLiteral(PV_SOURCE_DIR "/resources/ejemplos"));
+        for (const QString& name : examples.entryList(QDir::Files))
+            QFile::copy(examples.filePath(name), folder + QStringLiteral("ejemplos/") + name);
         state.ResumeTiming();
         pv::CreateMissingDatabases(config, run, pv::fb::Credentials::configured());
         pv::Tdm dm(run, pv::fb::Credentials::configured());
-        pv::WriteFirstRunContent(dm, QStringLiteral(PV_SOURCE_DIR "/resources/"));
+        pv::WriteFirstRunContent(dm, folder);
     }
 }
 BENCHMARK(BM_CreateDatabasesWithFirstRunContent)->Unit(benchmark::kMillisecond)->Iterations(5);

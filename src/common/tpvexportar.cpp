@@ -87,6 +87,32 @@ QString delimitedText(Kind kind, const QVariant& v) {
     return {};
 }
 
+// A field of a type the files cannot hold is reported once per export, not once per record.
+class UnknownFields {
+public:
+    explicit UnknownFields(const char* ending) : ending_(QString::fromLatin1(ending)) {}
+    void report(int field, const QString& name) {
+        if (reported_.contains(field))
+            return;
+        reported_.insert(field);
+        ui().warning(QStringLiteral("Campo ") + name + QStringLiteral(" tipo desconocido") + ending_,
+                     QStringLiteral("Atención"));
+    }
+
+private:
+    QString ending_;
+    QSet<int> reported_;
+};
+
+bool openOutput(QFile& file) {
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return true;
+    ui().error(QStringLiteral(
+        "Ha ocurrido un error al crear el fichero. Compruebe que no lo tiene abierto y que tiene "
+        "permisos de escritura."));
+    return false;
+}
+
 int validoField(const fb::DataSet& ds) {
     for (int f = 0; f < ds.fieldCount(); ++f)
         if (ds.field(f).name == kValido)
@@ -183,8 +209,7 @@ bool TpvExportar::writeDelimited() {
         line += title(f) + Separador;
     QByteArray out = cp1252::encode(line) + "\r\n";
 
-    // A field of a type the files cannot hold is reported once, not once per record.
-    QSet<int> reported;
+    UnknownFields unknown(".");
     for (int row = 0; row < ds.recordCount(); ++row) {
         if (valido >= 0 && fb::value::toInt64(ds.valueAt(row, valido)) != 1)
             continue;
@@ -193,12 +218,7 @@ bool TpvExportar::writeDelimited() {
             const QVariant v = ds.valueAt(row, f);
             const Kind kind = kindOf(ds.field(f), v);
             if (kind == Kind::Unknown) {
-                if (!reported.contains(f)) {
-                    reported.insert(f);
-                    ui().warning(QStringLiteral("Campo ") + ds.field(f).name +
-                                     QStringLiteral(" tipo desconocido."),
-                                 QStringLiteral("Atención"));
-                }
+                unknown.report(f, ds.field(f).name);
                 continue;
             }
             line += delimitedText(kind, v) + Separador;
@@ -228,7 +248,7 @@ bool TpvExportar::writeXml() {
     xml.setAutoFormatting(true);
     xml.writeStartDocument();
     xml.writeStartElement(QStringLiteral("datos"));
-    QSet<int> reported;
+    UnknownFields unknown("");
     for (int row = 0; row < ds.recordCount(); ++row) {
         if (valido >= 0 && fb::value::toInt64(ds.valueAt(row, valido)) != 1)
             continue;
@@ -239,12 +259,7 @@ bool TpvExportar::writeXml() {
             const QVariant v = ds.valueAt(row, f);
             const Kind kind = kindOf(ds.field(f), v);
             if (kind == Kind::Unknown) {
-                if (!reported.contains(f)) {
-                    reported.insert(f);
-                    ui().warning(QStringLiteral("Campo ") + ds.field(f).name +
-                                     QStringLiteral(" tipo desconocido"),
-                                 QStringLiteral("Atención"));
-                }
+                unknown.report(f, ds.field(f).name);
                 continue;
             }
             QString text;

@@ -8,6 +8,7 @@
 #include "config/tpvconfig.h"
 #include "support/scriptedui.h"
 
+#include "support/eventloop.h"
 #include <QCoreApplication>
 #include <QDialog>
 #include <QElapsedTimer>
@@ -18,11 +19,14 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTimer>
+
 #include <gtest/gtest.h>
 
 using namespace pv;
 
 namespace {
+
+using pvtest::processUntil;
 
 // Each top-level menu as the user sees it: component names in order, "-" for a separator and
 // ">name" for a submenu.
@@ -132,14 +136,6 @@ const std::vector<std::pair<const char*, const char*>> kCaptions = {
     {"miBorrardatosdepruebas", "Borrar datos de pruebas"},
     {"miImportarCIE10", "Importar CIE10"},
 };
-
-template <class Condition> bool processUntil(Condition done) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < 10000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
-}
 
 class TfMenuTest : public ::testing::Test {
 protected:

@@ -3,25 +3,20 @@
 #include "app/wagendasync.h"
 #include "support/scriptedui.h"
 
+#include "support/eventloop.h"
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <atomic>
+
 #include <gtest/gtest.h>
 
 using namespace pv;
 
 namespace {
 
-// Lets queued calls run until the condition holds (at most ten seconds).
-template <class Condition> bool processUntil(Condition done) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < 10000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
-}
+using pvtest::processUntil;
 
 class WagendaSyncTest : public ::testing::Test {
 protected:
