@@ -191,12 +191,8 @@ bool TpvExportar::Exportar() {
 
 bool TpvExportar::writeDelimited() {
     QFile file(Fichero);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        ui().error(QStringLiteral(
-            "Ha ocurrido un error al crear el fichero. Compruebe que no lo tiene abierto y que "
-            "tiene permisos de escritura."));
+    if (!openOutput(file))
         return false;
-    }
     const fb::DataSet& ds = *Tabla;
     const int valido = validoField(ds);
     std::vector<int> fields;
@@ -236,12 +232,8 @@ bool TpvExportar::writeDelimited() {
 
 bool TpvExportar::writeXml() {
     QFile file(Fichero);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        ui().error(QStringLiteral(
-            "Ha ocurrido un error al crear el fichero. Compruebe que no lo tiene abierto y que "
-            "tiene permisos de escritura."));
+    if (!openOutput(file))
         return false;
-    }
     const fb::DataSet& ds = *Tabla;
     const int valido = validoField(ds);
     QXmlStreamWriter xml(&file);
