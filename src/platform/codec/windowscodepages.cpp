@@ -134,6 +134,14 @@ QString decode(const QByteArray& bytes, int page) {
     return out;
 }
 
+char16_t decodeByte(unsigned char byte, int page) {
+    if (byte < 0x80)
+        return byte;
+    if (const Table* table = tableOf(page))
+        return (*table)[byte - 0x80];
+    return static_cast<char16_t>(cp1252::codePointOf(byte));
+}
+
 int pageOfCharset(int charset) {
     switch (charset) {
     case 238:

@@ -2,83 +2,178 @@
 
 #include "platform/codec/windowscodepages.h"
 
-#include <QHash>
-#include <QSet>
+#include <algorithm>
+#include <cstdint>
+#include <string_view>
+#include <unordered_map>
 
 namespace pv::rtf {
 
 namespace {
 
-// Destinations that hold nothing of the text: their groups are passed over whole.
-const QSet<QByteArray>& skippedDestinations() {
-    static const QSet<QByteArray> names = {
-        "stylesheet",
-        "info",
-        "pict",
-        "object",
-        "header",
-        "headerl",
-        "headerr",
-        "headerf",
-        "footer",
-        "footerl",
-        "footerr",
-        "footerf",
-        "listtable",
-        "listoverridetable",
-        "revtbl",
-        "rsidtbl",
-        "generator",
-        "xmlnstbl",
-        "themedata",
-        "colorschememapping",
-        "datastore",
-        "latentstyles",
-        "filetbl",
-        "pgdsctbl",
-        "fldinst",
-        "bkmkstart",
-        "bkmkend",
-        "shp",
-        "shpinst",
-        "nonshppict",
-        "do",
-        "atnid",
-        "annotation",
-        "footnote",
-        "xe",
-        "tc",
-        "txe",
-        "mmathPr",
-        "private",
-        "userprops",
-        "docvar",
-        "template",
-        "operator",
-        "title",
-        "subject",
-        "author",
-        "keywords",
-        "comment",
-        "doccomm",
-        "company",
-        "ftnsep",
-        "ftnsepc",
-        "aftnsep",
-        "aftnsepc",
-        "wgrffmtfilter",
-    };
-    return names;
+// What a control word means to the reader. Words are looked up once, in a table, since a
+// document is mostly control words (calculated fields read thousands of documents).
+enum class Word : std::uint8_t {
+    Unknown,
+    Bin,
+    FontTable,
+    ColorTable,
+    ListText,
+    ListProperties,
+    SkippedDestination, // holds nothing of the text: its group is passed over whole
+    Font,
+    FontCharset,
+    FontCodepage,
+    Unicode,
+    Red,
+    Green,
+    Blue,
+    DefaultFont,
+    AnsiCodepage,
+    UnicodeSkip,
+    Plain,
+    Bold,
+    Italic,
+    Underline,
+    UnderlineNone,
+    Strike,
+    FontSize,
+    Color,
+    Highlight,
+    Pard,
+    AlignLeft,
+    AlignCenter,
+    AlignRight,
+    AlignJustify,
+    LeftIndent,
+    RightIndent,
+    FirstIndent,
+    SpaceBefore,
+    SpaceAfter,
+    BulletLevel,
+    NumberStyle,
+    ListLevel,
+    ListOverride,
+    ParagraphEnd,
+    Cell,
+    Special, // a character: \tab, \emdash, ...
+};
+
+struct WordMeaning {
+    Word word = Word::Unknown;
+    char16_t character = 0; // for Word::Special
+};
+
+const std::unordered_map<std::string_view, WordMeaning>& wordTable() {
+    static const std::unordered_map<std::string_view, WordMeaning> table = [] {
+        std::unordered_map<std::string_view, WordMeaning> t;
+        for (const char* name : {"stylesheet",   "info",
+                                 "pict",         "object",
+                                 "header",       "headerl",
+                                 "headerr",      "headerf",
+                                 "footer",       "footerl",
+                                 "footerr",      "footerf",
+                                 "listtable",    "listoverridetable",
+                                 "revtbl",       "rsidtbl",
+                                 "generator",    "xmlnstbl",
+                                 "themedata",    "colorschememapping",
+                                 "datastore",    "latentstyles",
+                                 "filetbl",      "pgdsctbl",
+                                 "fldinst",      "bkmkstart",
+                                 "bkmkend",      "shp",
+                                 "shpinst",      "nonshppict",
+                                 "do",           "atnid",
+                                 "annotation",   "footnote",
+                                 "xe",           "tc",
+                                 "txe",          "mmathPr",
+                                 "private",      "userprops",
+                                 "docvar",       "template",
+                                 "operator",     "title",
+                                 "subject",      "author",
+                                 "keywords",     "comment",
+                                 "doccomm",      "company",
+                                 "ftnsep",       "ftnsepc",
+                                 "aftnsep",      "aftnsepc",
+                                 "wgrffmtfilter"})
+            t[name] = {Word::SkippedDestination};
+        const std::pair<const char*, Word> words[] = {
+            {"bin", Word::Bin},
+            {"fonttbl", Word::FontTable},
+            {"colortbl", Word::ColorTable},
+            {"pntext", Word::ListText},
+            {"listtext", Word::ListText},
+            {"pn", Word::ListProperties},
+            {"f", Word::Font},
+            {"fcharset", Word::FontCharset},
+            {"cpg", Word::FontCodepage},
+            {"u", Word::Unicode},
+            {"red", Word::Red},
+            {"green", Word::Green},
+            {"blue", Word::Blue},
+            {"deff", Word::DefaultFont},
+            {"ansicpg", Word::AnsiCodepage},
+            {"uc", Word::UnicodeSkip},
+            {"plain", Word::Plain},
+            {"b", Word::Bold},
+            {"i", Word::Italic},
+            {"ul", Word::Underline},
+            {"uld", Word::Underline},
+            {"uldb", Word::Underline},
+            {"ulw", Word::Underline},
+            {"uldash", Word::Underline},
+            {"ulth", Word::Underline},
+            {"ulwave", Word::Underline},
+            {"ulnone", Word::UnderlineNone},
+            {"strike", Word::Strike},
+            {"striked", Word::Strike},
+            {"fs", Word::FontSize},
+            {"cf", Word::Color},
+            {"highlight", Word::Highlight},
+            {"cb", Word::Highlight},
+            {"pard", Word::Pard},
+            {"ql", Word::AlignLeft},
+            {"qc", Word::AlignCenter},
+            {"qr", Word::AlignRight},
+            {"qj", Word::AlignJustify},
+            {"li", Word::LeftIndent},
+            {"ri", Word::RightIndent},
+            {"fi", Word::FirstIndent},
+            {"sb", Word::SpaceBefore},
+            {"sa", Word::SpaceAfter},
+            {"pnlvlblt", Word::BulletLevel},
+            {"pnlvlbody", Word::NumberStyle},
+            {"pndec", Word::NumberStyle},
+            {"pnucltr", Word::NumberStyle},
+            {"pnlcltr", Word::NumberStyle},
+            {"pnucrm", Word::NumberStyle},
+            {"pnlcrm", Word::NumberStyle},
+            {"pnlvl", Word::ListLevel},
+            {"ls", Word::ListOverride},
+            {"par", Word::ParagraphEnd},
+            {"row", Word::ParagraphEnd},
+            {"nestrow", Word::ParagraphEnd},
+            {"page", Word::ParagraphEnd},
+            {"sect", Word::ParagraphEnd},
+            {"cell", Word::Cell},
+            {"nestcell", Word::Cell},
+        };
+        for (const auto& [name, word] : words)
+            t[name] = {word};
+        const std::pair<const char*, char16_t> specials[] = {
+            {"line", 0x2028},      {"tab", u'\t'},      {"emdash", 0x2014},  {"endash", 0x2013},
+            {"bullet", 0x2022},    {"lquote", 0x2018},  {"rquote", 0x2019},  {"ldblquote", 0x201C},
+            {"rdblquote", 0x201D}, {"emspace", 0x2003}, {"enspace", 0x2002}, {"qmspace", 0x2005},
+        };
+        for (const auto& [name, character] : specials)
+            t[name] = {Word::Special, character};
+        return t;
+    }();
+    return table;
 }
 
-QChar special(const QByteArray& word) {
-    static const QHash<QByteArray, char16_t> chars = {
-        {"line", 0x2028},      {"tab", u'\t'},      {"emdash", 0x2014},  {"endash", 0x2013},
-        {"bullet", 0x2022},    {"lquote", 0x2018},  {"rquote", 0x2019},  {"ldblquote", 0x201C},
-        {"rdblquote", 0x201D}, {"emspace", 0x2003}, {"enspace", 0x2002}, {"qmspace", 0x2005},
-    };
-    const auto found = chars.constFind(word);
-    return found == chars.constEnd() ? QChar() : QChar(*found);
+WordMeaning meaningOf(std::string_view word) {
+    const auto found = wordTable().find(word);
+    return found == wordTable().end() ? WordMeaning{} : found->second;
 }
 
 int hexValue(char c) {
@@ -135,7 +230,7 @@ void Parser::run() {
                 const qsizetype start = pos_;
                 while (pos_ < size && isLetter(data_[pos_]) && pos_ - start < 32)
                     ++pos_;
-                const QByteArray word = data_.mid(start, pos_ - start);
+                const std::string_view word(data_.constData() + start, pos_ - start);
                 bool negative = false;
                 if (pos_ < size && data_[pos_] == '-' && pos_ + 1 < size && isDigit(data_[pos_ + 1])) {
                     negative = true;
@@ -162,7 +257,7 @@ void Parser::run() {
                     ++pos_; // a broken escape is dropped
                 }
             } else if (d == '\r' || d == '\n') {
-                controlWord("par", false, 0);
+                controlWord("par", false, 0); // an escaped line break is a paragraph mark
                 ++pos_;
             } else {
                 controlSymbol(d);
@@ -233,8 +328,10 @@ void Parser::controlSymbol(char symbol) {
     }
 }
 
-void Parser::controlWord(const QByteArray& word, bool hasParam, int param) {
-    if (word == "bin") {
+void Parser::controlWord(std::string_view name, bool hasParam, int param) {
+    const WordMeaning meaning = meaningOf(name);
+    const Word word = meaning.word;
+    if (word == Word::Bin) {
         // Binary data of that many bytes follows: passed over whatever the destination.
         if (hasParam && param > 0)
             pos_ = std::min<qsizetype>(data_.size(), pos_ + param);
@@ -242,147 +339,176 @@ void Parser::controlWord(const QByteArray& word, bool hasParam, int param) {
     }
     if (starPending_) {
         starPending_ = false;
-        state_.destination = word == "pn" ? Destination::ListProperties : Destination::Skip;
+        state_.destination = word == Word::ListProperties ? Destination::ListProperties : Destination::Skip;
         return;
     }
     if (state_.destination == Destination::Skip)
         return;
     const bool on = !hasParam || param != 0;
+    const auto unicodeChar = [param] {
+        return QChar(static_cast<char16_t>(param < 0 ? param + 65536 : param));
+    };
 
     // Destinations.
-    if (word == "fonttbl") {
+    switch (word) {
+    case Word::FontTable:
         state_.destination = Destination::FontTable;
         fontName_.clear();
         fontEntry_ = {};
         return;
-    }
-    if (word == "colortbl") {
+    case Word::ColorTable:
         state_.destination = Destination::ColorTable;
         colors_.clear();
         colorSet_ = false;
         return;
-    }
-    if (word == "pntext" || word == "listtext") {
+    case Word::ListText:
         state_.destination = Destination::ListText;
         listText_.clear();
         return;
-    }
-    if (word == "pn") {
+    case Word::ListProperties:
         state_.destination = Destination::ListProperties;
         return;
-    }
-    if (skippedDestinations().contains(word)) {
+    case Word::SkippedDestination:
         state_.destination = Destination::Skip;
         return;
+    default:
+        break;
     }
 
     // Tables of the header.
     if (state_.destination == Destination::FontTable) {
-        if (word == "f") {
+        if (word == Word::Font) {
             fontEntry_ = {};
             fontEntry_.number = param;
             fontName_.clear();
-        } else if (word == "fcharset") {
+        } else if (word == Word::FontCharset) {
             fontEntry_.codepage = (param == 0 || param == 1) ? 0 : codepage::pageOfCharset(param);
-        } else if (word == "cpg" && codepage::isSupported(param)) {
+        } else if (word == Word::FontCodepage && codepage::isSupported(param)) {
             fontEntry_.codepage = param;
-        } else if (word == "u") {
-            fontName_ += QChar(static_cast<char16_t>(param < 0 ? param + 65536 : param));
+        } else if (word == Word::Unicode) {
+            fontName_ += unicodeChar();
             pendingSkip_ = state_.unicodeSkip;
         }
         return;
     }
     if (state_.destination == Destination::ColorTable) {
-        if (word == "red" || word == "green" || word == "blue") {
-            (word == "red" ? red_ : word == "green" ? green_ : blue_) = std::clamp(param, 0, 255);
+        if (word == Word::Red || word == Word::Green || word == Word::Blue) {
+            (word == Word::Red ? red_ : word == Word::Green ? green_ : blue_) = std::clamp(param, 0, 255);
             colorSet_ = true;
         }
         return;
     }
 
-    // Document settings.
-    if (word == "deff") {
-        defaultFont_ = param;
-        return;
-    }
-    if (word == "ansicpg") {
-        if (codepage::isSupported(param))
-            ansiCodepage_ = param;
-        return;
-    }
-    if (word == "uc") {
-        state_.unicodeSkip = std::max(0, param);
-        return;
-    }
-    if (word == "u") {
-        emit(QChar(static_cast<char16_t>(param < 0 ? param + 65536 : param)));
-        pendingSkip_ = state_.unicodeSkip;
-        return;
-    }
-
     CharState& ch = state_.chars;
     ParaState& para = state_.para;
-    if (word == "plain") {
+    switch (word) {
+    // Document settings.
+    case Word::DefaultFont:
+        defaultFont_ = param;
+        break;
+    case Word::AnsiCodepage:
+        if (codepage::isSupported(param))
+            ansiCodepage_ = param;
+        break;
+    case Word::UnicodeSkip:
+        state_.unicodeSkip = std::max(0, param);
+        break;
+    case Word::Unicode:
+        emit(unicodeChar());
+        pendingSkip_ = state_.unicodeSkip;
+        break;
+    // Characters.
+    case Word::Plain:
         ch = CharState{};
-    } else if (word == "b") {
+        break;
+    case Word::Bold:
         ch.bold = on;
-    } else if (word == "i") {
+        break;
+    case Word::Italic:
         ch.italic = on;
-    } else if (word == "ul" || word == "uld" || word == "uldb" || word == "ulw" || word == "uldash" ||
-               word == "ulth" || word == "ulwave") {
+        break;
+    case Word::Underline:
         ch.underline = on;
-    } else if (word == "ulnone") {
+        break;
+    case Word::UnderlineNone:
         ch.underline = false;
-    } else if (word == "strike" || word == "striked") {
+        break;
+    case Word::Strike:
         ch.strike = on;
-    } else if (word == "f") {
+        break;
+    case Word::Font:
         ch.font = param;
-    } else if (word == "fs") {
+        break;
+    case Word::FontSize:
         if (param > 0)
             ch.halfPoints = param;
-    } else if (word == "cf") {
+        break;
+    case Word::Color:
         ch.color = std::max(0, param);
-    } else if (word == "highlight" || word == "cb") {
+        break;
+    case Word::Highlight:
         ch.highlight = std::max(0, param);
-    } else if (word == "pard") {
+        break;
+    // Paragraphs.
+    case Word::Pard:
         para = ParaState{};
-    } else if (word == "ql") {
+        break;
+    case Word::AlignLeft:
         para.align = ParaState::Left;
-    } else if (word == "qc") {
+        break;
+    case Word::AlignCenter:
         para.align = ParaState::Center;
-    } else if (word == "qr") {
+        break;
+    case Word::AlignRight:
         para.align = ParaState::Right;
-    } else if (word == "qj") {
+        break;
+    case Word::AlignJustify:
         para.align = ParaState::Justify;
-    } else if (word == "li") {
+        break;
+    case Word::LeftIndent:
         para.leftIndent = param;
-    } else if (word == "ri") {
+        break;
+    case Word::RightIndent:
         para.rightIndent = param;
-    } else if (word == "fi") {
+        break;
+    case Word::FirstIndent:
         para.firstIndent = param;
-    } else if (word == "sb") {
+        break;
+    case Word::SpaceBefore:
         para.spaceBefore = param;
-    } else if (word == "sa") {
+        break;
+    case Word::SpaceAfter:
         para.spaceAfter = param;
-    } else if (word == "pnlvlblt") {
+        break;
+    case Word::BulletLevel:
         para.list = ListKind::Bullet;
-    } else if (word == "pnlvlbody" || word == "pndec" || word == "pnucltr" || word == "pnlcltr" ||
-               word == "pnucrm" || word == "pnlcrm" || word == "pnlvl") {
-        if (!(word == "pnlvl" && para.list == ListKind::Bullet))
+        break;
+    case Word::NumberStyle:
+        para.list = ListKind::Number;
+        break;
+    case Word::ListLevel:
+        if (para.list != ListKind::Bullet)
             para.list = ListKind::Number;
-    } else if (word == "ls") {
+        break;
+    case Word::ListOverride:
         if (para.list == ListKind::None)
             para.list = ListKind::Bullet;
-    } else if (word == "par" || word == "row" || word == "nestrow" || word == "page" || word == "sect") {
+        break;
+    case Word::ParagraphEnd:
         if (state_.destination == Destination::Normal) {
             flush();
             pendingCell_ = false;
             sink_.paragraphEnd(para);
         }
-    } else if (word == "cell" || word == "nestcell") {
+        break;
+    case Word::Cell:
         pendingCell_ = true;
-    } else if (const QChar c = special(word); !c.isNull()) {
-        emit(c);
+        break;
+    case Word::Special:
+        emit(QChar(meaning.character));
+        break;
+    default:
+        break; // words the reader has no use for
     }
 }
 
@@ -402,12 +528,7 @@ void Parser::byte(unsigned char b) {
     if (b < 0x80)
         emit(QChar(QLatin1Char(static_cast<char>(b))));
     else
-        emit(codepage::decode(QByteArray(1, static_cast<char>(b)), codepage()));
-}
-
-void Parser::emit(const QString& text) {
-    for (QChar c : text)
-        emit(c);
+        emit(QChar(codepage::decodeByte(b, codepage())));
 }
 
 void Parser::emit(QChar c) {

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QColor>
 #include <QString>
+#include <string_view>
 #include <vector>
 
 namespace pv::rtf {
@@ -76,11 +77,10 @@ private:
         int unicodeSkip = 1; // \uc
     };
 
-    void controlWord(const QByteArray& word, bool hasParam, int param);
+    void controlWord(std::string_view name, bool hasParam, int param);
     void controlSymbol(char symbol);
     void byte(unsigned char b);
     void emit(QChar c);
-    void emit(const QString& text);
     void flush();
     void closeGroup();
     int codepage() const;
