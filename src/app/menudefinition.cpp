@@ -104,4 +104,11 @@ const std::vector<MenuItemDefinition>& menuItems() {
     return items;
 }
 
+bool isAdministratorCommand(const QString& component) {
+    for (const MenuItemDefinition& item : menuItems())
+        if (component == QLatin1String(item.component))
+            return QLatin1String(item.menu) == QLatin1String("miAdministrador");
+    return false;
+}
+
 } // namespace pv

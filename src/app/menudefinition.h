@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <vector>
 
 namespace pv {
@@ -26,5 +27,7 @@ const std::vector<MenuDefinition>& topLevelMenus();
 const std::vector<MenuDefinition>& subMenus();
 // Every command of the main menu, in order.
 const std::vector<MenuItemDefinition>& menuItems();
+// A command of the administrator's menu.
+bool isAdministratorCommand(const QString& component);
 
 } // namespace pv

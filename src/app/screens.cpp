@@ -3,7 +3,14 @@
 #include "app/startup.h"
 #include "app/tfmenu.h"
 #include "config/runstate.h"
+#include "db/datamod.h"
 #include "log/tfverlogs.h"
+#include "users/passwordcommands.h"
+#include "users/storedpassword.h"
+#include "users/tfaccesomenu.h"
+#include "users/tfmedicos.h"
+#include "users/tfpassword.h"
+#include "users/tpvencrypt.h"
 
 namespace pv {
 
@@ -12,6 +19,23 @@ void registerScreens(TfMenu& menu, StartupSequence& startup) {
         Tfverlogs viewer(&menu);
         if (viewer.open(runState().PathDbLog, startup.credentials()))
             viewer.exec();
+    });
+    menu.setScreen(QStringLiteral("miMedicos"), [&menu] {
+        const TpvEncrypt scrambler = workstationScrambler();
+        TfMedicos list(Tdm::instance(), scrambler, &menu);
+        list.exec();
+    });
+    menu.setScreen(QStringLiteral("miCambiarmicontrasea"), [&menu] {
+        const TpvEncrypt scrambler = workstationScrambler();
+        changeOwnPassword(Tdm::instance(), scrambler, TfPassword::modal(Tdm::instance(), scrambler, &menu));
+    });
+    menu.setScreen(QStringLiteral("miCambiocontraseaadministrador"), [&menu] {
+        const TpvEncrypt scrambler = workstationScrambler();
+        changeAdministratorPassword(Tdm::instance(), TfPassword::modal(Tdm::instance(), scrambler, &menu));
+    });
+    menu.setScreen(QStringLiteral("miAccesoamenu"), [&menu] {
+        TfAccesomenu editor(Tdm::instance(), &menu);
+        editor.exec();
     });
 }
 

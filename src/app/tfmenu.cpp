@@ -1,17 +1,19 @@
 #include "app/tfmenu.h"
 
 #include "app/menudefinition.h"
-#include "app/temporarysignin.h"
 #include "app/tfsombra.h"
 #include "app/tfsplash.h"
 #include "common/tpvformutils.h"
 #include "config/runstate.h"
 #include "config/tpvconfig.h"
+#include "db/datamod.h"
 #include "db/formatting.h"
 #include "log/logactions.h"
 #include "log/tpvlog.h"
 #include "platform/runtime/programend.h"
 #include "platform/runtime/uiservice.h"
+#include "users/menurights.h"
+#include "users/tflogin.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -75,7 +77,10 @@ QString activePatientFilterFor(bool administrator) {
 TfMenu::TfMenu(TpvConfig& config, QWidget* parent) : QMainWindow(parent), config_(config) {
     setObjectName(QStringLiteral("TfMenu"));
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    signIn_ = temporarySignInAsAdministrator;
+    signIn_ = [this] { return TfLogin::run(this); };
+    deniedKeys_ = [](int user) {
+        return Tdm::exists() ? deniedMenuKeys(Tdm::instance(), user) : QSet<QString>();
+    };
     buildMenu();
     buildBody();
     buildStatusBar();
@@ -131,11 +136,7 @@ void TfMenu::buildMenu() {
         action->setObjectName(QString::fromLatin1(item.component));
         action->setEnabled(false);
         const QString component = action->objectName();
-        connect(action, &QAction::triggered, this, [this, component] {
-            const auto screen = screens_.find(component);
-            if (screen != screens_.end())
-                screen->second();
-        });
+        connect(action, &QAction::triggered, this, [this, component] { runCommand(component); });
         actions_[component] = action;
     }
 }
@@ -196,6 +197,46 @@ void TfMenu::setScreen(const QString& component, std::function<void()> open) {
         action->setEnabled(true);
 }
 
+void TfMenu::runCommand(const QString& component) {
+    const auto screen = screens_.find(component);
+    if (screen == screens_.end() || !mayRun(component))
+        return;
+    if (isAdministratorCommand(component) && !runState().isAdministrator()) {
+        ui().info(QStringLiteral("Solo el administrador puede usar esta opción.") + blankLine() +
+                  QStringLiteral("Inicie sesión como administrador."));
+        return;
+    }
+    screen->second();
+}
+
+bool TfMenu::mayRun(const QString& component) const {
+    const MenuTree& tree = MenuTree::rights();
+    const int node = tree.indexOf(component);
+    if (node < 0)
+        return true; // the administrator's commands are checked on their own
+    std::vector<int> path = tree.ancestors(node);
+    path.push_back(node);
+    for (int n : path)
+        if (denied_.contains(menuRightsKey(tree.node(n).key)))
+            return false;
+    return true;
+}
+
+void TfMenu::applyMenuRights(const QSet<QString>& denied) {
+    denied_ = denied;
+    for (const auto& [component, action] : actions_) {
+        if (!denied.contains(menuRightsKey(component)))
+            continue;
+        action->setVisible(false);
+        action->setEnabled(false);
+        // Shortcuts must not reach what hangs under a hidden menu either.
+        if (QMenu* menu = action->menu())
+            for (QAction* inner : menu->findChildren<QAction*>())
+                inner->setEnabled(false);
+    }
+    runState().MayUseCodedDiagnoses = !denied.contains(QStringLiteral("miDiagnsticoscodificados"));
+}
+
 void TfMenu::setSplash(std::unique_ptr<TFsplash> splash) {
     splash_ = std::move(splash);
 }
@@ -218,7 +259,7 @@ void TfMenu::firstShow() {
         endProgram(0);
     splash_.reset();
     if (!signIn_())
-        endProgram(1);
+        endProgram(0);
     QApplication::setOverrideCursor(Qt::WaitCursor);
     QFile::remove(config_.PathExe + QStringLiteral("splash.jpg"));
 
@@ -235,10 +276,12 @@ void TfMenu::firstShow() {
                  config_.Distribuidor.UrlCorta.toHtmlEscaped()));
     layoutStatusPanels();
 
-    if (run.isAdministrator())
+    if (run.isAdministrator()) {
         menuAction(QStringLiteral("miCambiarmicontrasea"))->setVisible(false);
-    else
+    } else {
         menuAction(QStringLiteral("miAdministrador"))->setVisible(false);
+        applyMenuRights(deniedKeys_(run.CurrentUserId));
+    }
     QApplication::restoreOverrideCursor();
 }
 

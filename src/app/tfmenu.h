@@ -4,6 +4,7 @@
 
 #include <QMainWindow>
 #include <QPointer>
+#include <QSet>
 #include <functional>
 #include <map>
 
@@ -30,6 +31,14 @@ public:
     void setScreen(const QString& component, std::function<void()> open);
     // The sign-in run at the first show; returning false ends the run.
     void setSignIn(std::function<bool()> signIn) { signIn_ = std::move(signIn); }
+    // Where the menu entries denied to a user come from (MENUSU by default).
+    void setDeniedKeys(std::function<QSet<QString>(int)> source) { deniedKeys_ = std::move(source); }
+
+    // Runs a command as the menu, a shortcut or a desktop cell asks for it: nothing when the
+    // user's rights hide it; the administrator's commands tell anyone else they are his.
+    void runCommand(const QString& component);
+    // Hides and disables the entries denied to the signed-in user, with everything under them.
+    void applyMenuRights(const QSet<QString>& denied);
     // Ends the run cleanly when the sign-in step is reached (start-up measurements).
     void setStopAtSignIn(bool stop) { stopAtSignIn_ = stop; }
     // The splash, taken down when the sign-in shows.
@@ -58,12 +67,15 @@ private:
     void buildStatusBar();
     void firstShow();
     void layoutStatusPanels();
+    bool mayRun(const QString& component) const;
 
     TpvConfig& config_;
     WagendaSync sync_;
     std::map<QString, QAction*> actions_;
     std::map<QString, std::function<void()>> screens_;
     std::function<bool()> signIn_;
+    std::function<QSet<QString>(int)> deniedKeys_;
+    QSet<QString> denied_;
     std::unique_ptr<TFsplash> splash_;
     QTabWidget* tabs_ = nullptr;
     QLabel* banner_ = nullptr;

@@ -40,6 +40,29 @@ Check noConstraint(const char* constraint) {
     return [=](const SchemaStructure& s) { return !s.constraintExists(QLatin1String(constraint)); };
 }
 
+constexpr int kPasswordColumnLength = 128;
+
+const std::vector<std::pair<QString, QString>>& passwordColumns() {
+    static const std::vector<std::pair<QString, QString>> columns = {
+        {QStringLiteral("MEDICOS"), QStringLiteral("CONTRAS")},
+        {QStringLiteral("MEDICOS"), QStringLiteral("UACPWD2")},
+        {QStringLiteral("MEDICOS"), QStringLiteral("UACPWD3")},
+        {QStringLiteral("MEDICOS"), QStringLiteral("UACPWD4")},
+        {QStringLiteral("MEDICOS"), QStringLiteral("UACPWD5")},
+        {QStringLiteral("CONFIG"), QStringLiteral("PWDADM")},
+    };
+    return columns;
+}
+
+QStringList passwordWideningStatements() {
+    QStringList statements;
+    for (const auto& [table, column] : passwordColumns())
+        statements << QStringLiteral("ALTER TABLE %1 ALTER %2 TYPE VARCHAR(%3)")
+                          .arg(table, column)
+                          .arg(kPasswordColumnLength);
+    return statements;
+}
+
 const std::map<QString, QString>& indexes() {
     static const std::map<QString, QString> list = {
         {"APUNTES_IDAGFEC", "CREATE INDEX APUNTES_IDAGFEC ON APUNTES (IDAGENDA, FECHA)"},
@@ -492,6 +515,15 @@ const std::vector<UpgradeStep>& mainUpgradeSteps() {
          false,
          {},
          true},
+        // Sign-in passwords are kept as salted hashes, longer than the scrambled values were.
+        {105,
+         [](const SchemaStructure& s) {
+             for (const auto& [table, column] : passwordColumns())
+                 if (s.columnLength(table, column) < kPasswordColumnLength)
+                     return true;
+             return false;
+         },
+         passwordWideningStatements(), false},
     };
     return steps;
 }

@@ -28,6 +28,13 @@ namespace {
 
 using pvtest::processUntil;
 
+// The sign-in of these tests: the administrator, without a window.
+bool signInAsAdministrator() {
+    runState().CurrentUserId = -1;
+    runState().CurrentUserName = QStringLiteral("Administrador");
+    return true;
+}
+
 // Each top-level menu as the user sees it: component names in order, "-" for a separator and
 // ">name" for a submenu.
 const std::vector<std::pair<const char*, QStringList>> kLayout = {
@@ -152,6 +159,7 @@ protected:
 
 TEST_F(TfMenuTest, MenuLayoutNamesAndCaptions) {
     TfMenu menu(config);
+    menu.setSignIn(signInAsAdministrator);
     QStringList topLevel;
     for (QAction* a : menu.menuBar()->actions())
         topLevel << a->menu()->objectName();
@@ -182,6 +190,7 @@ TEST_F(TfMenuTest, MenuLayoutNamesAndCaptions) {
 
 TEST_F(TfMenuTest, OnlyCommandsWithAScreenAreEnabled) {
     TfMenu menu(config);
+    menu.setSignIn(signInAsAdministrator);
     for (const auto& [component, caption] : kCaptions) {
         const QAction* action = menu.menuAction(QString::fromLatin1(component));
         if (action->menu())
@@ -198,6 +207,7 @@ TEST_F(TfMenuTest, OnlyCommandsWithAScreenAreEnabled) {
 
 TEST_F(TfMenuTest, FirstShowForTheAdministrator) {
     TfMenu menu(config);
+    menu.setSignIn(signInAsAdministrator);
     menu.show();
     EXPECT_EQ(menu.windowTitle(), QStringLiteral("Administrador"));
     EXPECT_EQ(runState().ActivePatientFilter, QStringLiteral("1=1"));
@@ -216,6 +226,7 @@ TEST_F(TfMenuTest, FirstShowForTheAdministrator) {
 
 TEST_F(TfMenuTest, FirstShowForAnOrdinaryUser) {
     TfMenu menu(config);
+    menu.setSignIn(signInAsAdministrator);
     menu.setSignIn([] {
         runState().CurrentUserId = 5;
         runState().CurrentUserName = QStringLiteral("DRA. RUIZ");
@@ -231,9 +242,61 @@ TEST_F(TfMenuTest, FirstShowForAnOrdinaryUser) {
     menu.close();
 }
 
+TEST_F(TfMenuTest, AUsersRightsHideAndDisableEntriesAtEveryDepth) {
+    TfMenu menu(config);
+    int opened = 0;
+    for (const char* component : {"miBaremos", "miPacientes", "miAgenda", "miAccesoamenu"})
+        menu.setScreen(QLatin1String(component), [&opened] { ++opened; });
+    menu.setSignIn([] {
+        runState().CurrentUserId = 5;
+        runState().CurrentUserName = QStringLiteral("DRA. RUIZ");
+        return true;
+    });
+    menu.setDeniedKeys([](int user) {
+        EXPECT_EQ(user, 5);
+        return QSet<QString>{QStringLiteral("Facturacin1"), QStringLiteral("miDiagnsticoscodificados"),
+                             QStringLiteral("miAgenda")};
+    });
+    menu.show();
+    for (const char* hidden : {"Facturacin1", "miDiagnsticoscodificados", "miAgenda"}) {
+        SCOPED_TRACE(hidden);
+        EXPECT_FALSE(menu.menuAction(QLatin1String(hidden))->isVisible());
+        EXPECT_FALSE(menu.menuAction(QLatin1String(hidden))->isEnabled());
+    }
+    EXPECT_FALSE(menu.menuAction(QStringLiteral("miBaremos"))->isEnabled()) << "under a hidden menu";
+    EXPECT_TRUE(menu.menuAction(QStringLiteral("miPacientes"))->isEnabled());
+    EXPECT_FALSE(runState().MayUseCodedDiagnoses);
+
+    // However a command is asked for (a desktop cell, a shortcut), the rights hold.
+    menu.runCommand(QStringLiteral("miBaremos"));
+    menu.runCommand(QStringLiteral("miAgenda"));
+    EXPECT_EQ(opened, 0);
+    menu.runCommand(QStringLiteral("miPacientes"));
+    EXPECT_EQ(opened, 1);
+    menu.runCommand(QStringLiteral("miAccesoamenu"));
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(ui->texts(), QStringList{QStringLiteral("Solo el administrador puede usar esta opción.\n\n"
+                                                      "Inicie sesión como administrador.")});
+    menu.close();
+}
+
+TEST_F(TfMenuTest, TheAdministratorIsNotSubjectToMenuRights) {
+    TfMenu menu(config);
+    menu.setSignIn(signInAsAdministrator);
+    menu.setDeniedKeys([](int) -> QSet<QString> {
+        ADD_FAILURE() << "the administrator's rights are not read";
+        return {QStringLiteral("miPacientes")};
+    });
+    menu.show();
+    EXPECT_TRUE(menu.menuAction(QStringLiteral("miPacientes"))->isVisible());
+    EXPECT_TRUE(runState().MayUseCodedDiagnoses);
+    menu.close();
+}
+
 TEST_F(TfMenuTest, TheSplashPictureIsDeletedAtSignIn) {
     QImage(10, 10, QImage::Format_RGB32).save(config.PathExe + QStringLiteral("splash.jpg"));
     TfMenu menu(config);
+    menu.setSignIn(signInAsAdministrator);
     menu.show();
     EXPECT_FALSE(QFile::exists(config.PathExe + QStringLiteral("splash.jpg")));
     menu.close();
@@ -245,6 +308,7 @@ TEST_F(TfMenuTest, AModalWindowDimsTheMainWindowWhenTheWorkstationAsks) {
         config.SombraActivo = active;
         config.SombraAlpha = 96;
         TfMenu menu(config);
+        menu.setSignIn(signInAsAdministrator);
         menu.show();
         bool dimmed = false;
         int alpha = -1;
@@ -267,6 +331,7 @@ TEST_F(TfMenuTest, AModalWindowDimsTheMainWindowWhenTheWorkstationAsks) {
 
 TEST_F(TfMenuTest, ClosingIsRefusedWhileTheWebAgendaSynchronises) {
     TfMenu menu(config);
+    menu.setSignIn(signInAsAdministrator);
     menu.show();
     QSemaphore release;
     menu.sync().setBody([&](WagendaWorkerContext& context) {

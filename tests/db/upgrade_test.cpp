@@ -148,6 +148,20 @@ TEST_F(UpgradeTest, OlderShapesOfColumnsAreBroughtToTheCurrentOne) {
     EXPECT_FALSE(run.RestartRequired);
 }
 
+TEST_F(UpgradeTest, PasswordColumnsAreWidenedForHashesKeepingTheirValues) {
+    age(QStringLiteral("ALTER TABLE MEDICOS DROP CONTRAS; ALTER TABLE MEDICOS ADD CONTRAS CHAR(30);"
+                       "ALTER TABLE MEDICOS DROP UACPWD3; ALTER TABLE MEDICOS ADD UACPWD3 CHAR(30);"
+                       "ALTER TABLE CONFIG DROP PWDADM; ALTER TABLE CONFIG ADD PWDADM CHAR(30);"
+                       "INSERT INTO MEDICOS (ID, NOMBRE, CONTRAS) VALUES (1, 'DR. GIL', '0A1B2C');"));
+    EXPECT_EQ(upgrade(), std::vector<int>{105});
+    const SchemaStructure s = structure();
+    for (const char* column : {"CONTRAS", "UACPWD2", "UACPWD3", "UACPWD4", "UACPWD5"})
+        EXPECT_EQ(s.columnLength(QStringLiteral("MEDICOS"), QLatin1String(column)), 128) << column;
+    EXPECT_EQ(s.columnLength(QStringLiteral("CONFIG"), QStringLiteral("PWDADM")), 128);
+    EXPECT_EQ(committed(QStringLiteral("select contras from medicos where id=1")).toString().trimmed(),
+              QStringLiteral("0A1B2C"));
+}
+
 TEST_F(UpgradeTest, AFailingStatementStopsTheUpgrade) {
     // The table is missing but its generator is there: the step's CREATE GENERATOR fails.
     age(QStringLiteral("DROP TABLE SMSPLAN;"));

@@ -8,6 +8,10 @@
 int main(int argc, char** argv) {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Password hashes at a test's work factor: the stored form names its own, and the tests
+    // check the program's default separately.
+    if (!qEnvironmentVariableIsSet("PV_PASSWORD_ITERATIONS"))
+        qputenv("PV_PASSWORD_ITERATIONS", "1000");
     pv::Application app(argc, argv);
     // Death tests re-run the executable for the one test: no forking of a process whose
     // database engine and toolkit already run threads.

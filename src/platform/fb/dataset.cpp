@@ -455,4 +455,20 @@ void DataSet::refreshRow(int row, Row& values) {
     refresh_->close();
 }
 
+void setTableWrites(DataSet& dataSet, const QString& table, const QStringList& columns, const QString& key) {
+    QStringList values, assignments;
+    for (const QString& c : columns) {
+        values << u':' + c;
+        assignments << c + QStringLiteral(" = :") + c;
+    }
+    const QString where = QStringLiteral(" where %1 = :OLD_%1").arg(key);
+    dataSet.setInsertSql(
+        QStringLiteral("insert into %1 (%2) values (%3)")
+            .arg(table, columns.join(QStringLiteral(", ")), values.join(QStringLiteral(", "))));
+    dataSet.setModifySql(
+        QStringLiteral("update %1 set %2").arg(table, assignments.join(QStringLiteral(", "))) + where);
+    dataSet.setDeleteSql(QStringLiteral("delete from %1").arg(table) + where);
+    dataSet.setRefreshSql(QStringLiteral("select * from %1 where %2 = :%2").arg(table, key));
+}
+
 } // namespace pv::fb

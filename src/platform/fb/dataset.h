@@ -167,4 +167,8 @@ private:
     std::unique_ptr<Statement> insert_, modify_, delete_, refresh_;
 };
 
+// Gives a data set over one table the insert, modify, delete and refresh statements of these
+// columns, keyed on `key` (which must be one of them). Names are program constants.
+void setTableWrites(DataSet& dataSet, const QString& table, const QStringList& columns, const QString& key);
+
 } // namespace pv::fb

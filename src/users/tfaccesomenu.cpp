@@ -1,0 +1,145 @@
+#include "users/tfaccesomenu.h"
+
+#include "common/tpvformutils.h"
+#include "db/datamod.h"
+#include "platform/runtime/uiservice.h"
+#include "users/tfaccesos.h"
+
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace pv {
+
+TfAccesomenu::TfAccesomenu(Tdm& dm, QWidget* parent) : QDialog(parent), dm_(dm) {
+    setObjectName(QStringLiteral("TfAccesomenu"));
+    setWindowTitle(QStringLiteral("Acceso a menú"));
+
+    std::vector<int> ids;
+    users_ = new QListWidget(this);
+    users_->setObjectName(QStringLiteral("LbUsuarios"));
+    if (dm.ExecSql(QStringLiteral(
+            "select id, nombre from medicos where activo='S' and tipo<>'G' order by nombre"))) {
+        fb::Statement& s = dm.IbSql1();
+        do {
+            ids.push_back(s.asInt("ID"));
+            auto* item = new QListWidgetItem(s.asString("NOMBRE").trimmed(), users_);
+            item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        } while (s.next());
+    }
+    rights_ = std::make_unique<CommandMenuRights>(MenuTree::rights(), ids, CommandMenuRights::loadRows(dm));
+
+    tree_ = menuRightsTree(this, MenuTree::rights(), false, items_);
+    frame_ = new QGroupBox(this);
+    frame_->setObjectName(QStringLiteral("GbUsuarios"));
+    auto* frameLayout = new QVBoxLayout(frame_);
+    frameLayout->addWidget(users_);
+
+    save_ = new QPushButton(QStringLiteral("Guardar cambios"), this);
+    save_->setObjectName(QStringLiteral("BbGuardar"));
+    auto* quit = new QPushButton(QStringLiteral("Salir"), this);
+    quit->setObjectName(QStringLiteral("BbSalir"));
+    connect(save_, &QPushButton::clicked, this, &TfAccesomenu::GuardarCambios);
+    connect(quit, &QPushButton::clicked, this, &QDialog::reject);
+
+    connect(tree_, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* current) {
+        if (!showing_ && current)
+            selectEntry(MenuTree::rights().node(current->data(0, Qt::UserRole).toInt()).key);
+    });
+    connect(users_, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {
+        if (!showing_)
+            setUserTicked(users_->row(item), item->checkState() == Qt::Checked);
+    });
+    users_->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(users_, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        QMenu menu(this);
+        menu.addAction(QStringLiteral("Marcar todos"), this, &TfAccesomenu::markAll);
+        menu.addAction(QStringLiteral("Desmarcar todos"), this, &TfAccesomenu::unmarkAll);
+        menu.addAction(QStringLiteral("Invertir selección"), this, &TfAccesomenu::invert);
+        menu.exec(users_->viewport()->mapToGlobal(at));
+    });
+
+    auto* body = new QHBoxLayout;
+    body->addWidget(tree_, 1);
+    body->addWidget(frame_, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(save_);
+    buttons->addWidget(quit);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(body);
+    layout->addLayout(buttons);
+    resize(760, 560);
+    rememberWindowState(this, 1);
+
+    if (MenuTree::rights().size() > 0)
+        showNode(0);
+}
+
+void TfAccesomenu::showNode(int node) {
+    rights_->selectNode(node);
+    showing_ = true;
+    tree_->setCurrentItem(items_[static_cast<std::size_t>(node)]);
+    showing_ = false;
+    frame_->setTitle(MenuTree::rights().path(node));
+    showTicks();
+}
+
+void TfAccesomenu::showTicks() {
+    showing_ = true;
+    for (int u = 0; u < users_->count(); ++u)
+        users_->item(u)->setCheckState(rights_->ticked(u) ? Qt::Checked : Qt::Unchecked);
+    showing_ = false;
+    save_->setEnabled(rights_->changed());
+}
+
+void TfAccesomenu::askToSave() {
+    if (rights_->changed() && ui().confirm(QStringLiteral("¿ Desea guardar los cambios ?"),
+                                           QStringLiteral("Tiene cambios sin guardar")))
+        GuardarCambios();
+}
+
+void TfAccesomenu::selectEntry(const QString& key) {
+    const int node = MenuTree::rights().indexOf(key);
+    if (node < 0 || node == rights_->currentNode())
+        return;
+    askToSave();
+    showNode(node);
+}
+
+void TfAccesomenu::setUserTicked(int user, bool on) {
+    rights_->setTicked(user, on);
+    showTicks();
+}
+
+void TfAccesomenu::markAll() {
+    rights_->markAll();
+    showTicks();
+}
+
+void TfAccesomenu::unmarkAll() {
+    rights_->unmarkAll();
+    showTicks();
+}
+
+void TfAccesomenu::invert() {
+    rights_->invert();
+    showTicks();
+}
+
+void TfAccesomenu::GuardarCambios() {
+    rights_->save(dm_);
+    showTicks();
+}
+
+void TfAccesomenu::done(int result) {
+    askToSave();
+    dm_.CommitMain();
+    QDialog::done(result);
+}
+
+} // namespace pv

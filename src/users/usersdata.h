@@ -1,0 +1,87 @@
+#pragma once
+
+#include "users/visittabpermissions.h"
+
+#include <QString>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace pv {
+
+class Tdm;
+class TpvEncrypt;
+namespace fb {
+class DataSet;
+}
+
+// What the password window is given: the name it shows, the current password (stored form;
+// blank means it is not asked), the stored passwords that may not be used again, and whether
+// the new one comes back in stored form.
+struct PasswordRequest {
+    QString caption;
+    QString pwdold;
+    std::vector<QString> earlier;
+    bool encrypt = true;
+};
+// Shows the password window; the new password, or nullopt when it was cancelled.
+using PasswordWindow = std::function<std::optional<QString>(const PasswordRequest&)>;
+
+enum class UserKindFilter { Todos, Medicos, Administrativos };
+
+// The users list's query: never the generic agendas, then the kind and, optionally, active users.
+QString userListSql(UserKindFilter kind, bool onlyActive);
+
+// Which parts of the user editor the signed-in user may change.
+struct UserEditorAccess {
+    bool unlock = false;      // "Desbloquear"
+    bool adminFields = false; // kind, no-agenda flag, active, permissions, menu access
+    bool ownFields = false;   // name, speciality, registration, DNI, password
+};
+UserEditorAccess userEditorAccess(bool administrator, bool ownRow, bool locked);
+
+// The users of the practice (MEDICOS) as the list and the editor work on them: one editable data
+// set over every column, keyed on ID (from generator IDMEDICO when a new row is posted), and the
+// commands of both screens. Messages go through the UI service; database errors are not caught.
+class UsersData {
+public:
+    UsersData(Tdm& dm, const TpvEncrypt& scrambler);
+    ~UsersData();
+
+    fb::DataSet& medicos() { return *medicos_; }
+    void filter(UserKindFilter kind, bool onlyActive);
+    // Only this user (the own-password command).
+    void openOne(int id);
+
+    // The list's commands.
+    bool Nuevo();
+    bool mayEdit();
+    bool Borrar();
+
+    // The editor's commands, on the current row.
+    void prepareEditor();
+    bool Guardar(const VisitTabPermissions& permissions);
+    bool Desbloquear();
+    bool CambiarContrasena(const PasswordWindow& window);
+    bool mayOpenMenuAccess();
+    UserEditorAccess editorAccess() const;
+
+    // The agenda rule: active practitioners own an agenda unless they are marked as having none.
+    bool shouldHaveAgenda() const;
+    bool hasAgenda(int id);
+
+private:
+    void deleteAgenda(int id);
+    void createAgenda(int id);
+    void writeDefaultDesktop(int id);
+
+    Tdm& dm_;
+    const TpvEncrypt& scrambler_;
+    std::unique_ptr<fb::DataSet> medicos_;
+};
+
+// The default desktop a user starts with: (cell, menu item).
+const std::vector<std::pair<int, QString>>& defaultUserDesktop();
+
+} // namespace pv
