@@ -79,10 +79,9 @@ TfLogin::TfLogin(SignIn& signIn, QWidget* parent) : QDialog(parent), signIn_(sig
     resize(360, 420);
 
     showSelection();
-    if (signIn.selected() >= 0 && signIn.remember())
-        password_->setFocus();
-    else
-        users_->setFocus();
+    // The password field takes the focus: a list that gets it chooses its first entry by itself,
+    // and nobody should be chosen but by the user or the remembered choice.
+    password_->setFocus();
 }
 
 void TfLogin::showSelection() {

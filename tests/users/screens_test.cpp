@@ -62,6 +62,10 @@ TEST_F(ScreensTest, SignInWindow) {
     EXPECT_FALSE(child<QLabel>(window, "PnAviso")->isHidden()) << "the administrator has no password";
     auto* list = child<QListWidget>(window, "LbUsuarios");
     ASSERT_EQ(list->count(), 2);
+    window.show();
+    QApplication::processEvents();
+    EXPECT_EQ(signIn.selected(), -1) << "showing the window chooses nobody";
+    EXPECT_TRUE(list->selectedItems().isEmpty());
     EXPECT_EQ(list->item(1)->text(), QStringLiteral("DR. GIL"));
 
     auto* password = child<QLineEdit>(window, "EdContrasena");
