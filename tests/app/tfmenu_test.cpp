@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScopeGuard>
 #include <QSemaphore>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -334,6 +335,8 @@ TEST_F(TfMenuTest, ClosingIsRefusedWhileTheWebAgendaSynchronises) {
     menu.setSignIn(signInAsAdministrator);
     menu.show();
     QSemaphore release;
+    // A failed check must not leave the worker waiting, or closing the window would wait for ever.
+    const auto unblock = qScopeGuard([&release] { release.release(); });
     menu.sync().setBody([&](WagendaWorkerContext& context) {
         context.progress(QStringLiteral("Sincronizando agenda 10 %"));
         release.acquire();
