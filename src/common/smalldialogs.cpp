@@ -1,5 +1,7 @@
 #include "common/smalldialogs.h"
 
+#include "common/dialogparts.h"
+
 #include <QButtonGroup>
 #include <QDateEdit>
 #include <QGridLayout>
@@ -17,15 +19,7 @@
 
 namespace pv {
 
-namespace {
-
-QPushButton* button(QWidget* parent, const char* name, const QString& text) {
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    return b;
-}
-
-} // namespace
+namespace {} // namespace
 
 TfpvMessageDlg::TfpvMessageDlg(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("TfpvMessageDlg"));
@@ -36,8 +30,8 @@ TfpvMessageDlg::TfpvMessageDlg(QWidget* parent) : QDialog(parent) {
     group_ = new QGroupBox(QStringLiteral("Seleccione una opción"), this);
     options_ = new QVBoxLayout(group_);
     buttons_ = new QButtonGroup(this);
-    QPushButton* ok = button(this, "BbOk", QStringLiteral("Ok"));
-    QPushButton* cancel = button(this, "BbCancelar", QStringLiteral("Cancelar"));
+    QPushButton* ok = namedButton(this, "BbOk", QStringLiteral("Ok"));
+    QPushButton* cancel = namedButton(this, "BbCancelar", QStringLiteral("Cancelar"));
     ok->setDefault(true);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     connect(cancel, &QPushButton::clicked, this, [this] {
@@ -78,8 +72,8 @@ TfInputbox::TfInputbox(QWidget* parent) : QDialog(parent) {
     Prompt = new QLabel(this);
     Edit1 = new QLineEdit(this);
     Edit1->setObjectName(QStringLiteral("Edit1"));
-    QPushButton* save = button(this, "BbGuardar", QStringLiteral("Guardar"));
-    QPushButton* cancel = button(this, "BbCancelar", QStringLiteral("Cancelar"));
+    QPushButton* save = namedButton(this, "BbGuardar", QStringLiteral("Guardar"));
+    QPushButton* cancel = namedButton(this, "BbCancelar", QStringLiteral("Cancelar"));
     save->setDefault(true);
     connect(save, &QPushButton::clicked, this, &QDialog::accept);
     connect(cancel, &QPushButton::clicked, this, [this] {
@@ -131,7 +125,7 @@ TfWinmemo::TfWinmemo(QWidget* parent) : QDialog(parent) {
     Memo = new QPlainTextEdit(this);
     Memo->setObjectName(QStringLiteral("Memo"));
     Memo->setReadOnly(true);
-    QPushButton* quit = button(this, "BbSalir", QStringLiteral("Salir"));
+    QPushButton* quit = namedButton(this, "BbSalir", QStringLiteral("Salir"));
     connect(quit, &QPushButton::clicked, this, &QDialog::accept);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(Memo, 1);

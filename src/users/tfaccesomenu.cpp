@@ -1,5 +1,6 @@
 #include "users/tfaccesomenu.h"
 
+#include "common/dialogparts.h"
 #include "common/tpvformutils.h"
 #include "db/datamod.h"
 #include "platform/runtime/uiservice.h"
@@ -8,7 +9,6 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QListWidget>
-#include <QMenu>
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -39,10 +39,8 @@ TfAccesomenu::TfAccesomenu(Tdm& dm, QWidget* parent) : QDialog(parent), dm_(dm) 
     auto* frameLayout = new QVBoxLayout(frame_);
     frameLayout->addWidget(users_);
 
-    save_ = new QPushButton(QStringLiteral("Guardar cambios"), this);
-    save_->setObjectName(QStringLiteral("BbGuardar"));
-    auto* quit = new QPushButton(QStringLiteral("Salir"), this);
-    quit->setObjectName(QStringLiteral("BbSalir"));
+    save_ = namedButton(this, "BbGuardar", QStringLiteral("Guardar cambios"));
+    auto* quit = namedButton(this, "BbSalir", QStringLiteral("Salir"));
     connect(save_, &QPushButton::clicked, this, &TfAccesomenu::GuardarCambios);
     connect(quit, &QPushButton::clicked, this, &QDialog::reject);
 
@@ -56,23 +54,16 @@ TfAccesomenu::TfAccesomenu(Tdm& dm, QWidget* parent) : QDialog(parent), dm_(dm) 
     });
     users_->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(users_, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
-        QMenu menu(this);
-        menu.addAction(QStringLiteral("Marcar todos"), this, &TfAccesomenu::markAll);
-        menu.addAction(QStringLiteral("Desmarcar todos"), this, &TfAccesomenu::unmarkAll);
-        menu.addAction(QStringLiteral("Invertir selección"), this, &TfAccesomenu::invert);
-        menu.exec(users_->viewport()->mapToGlobal(at));
+        showMarkingMenu(
+            users_, at, [this] { markAll(); }, [this] { unmarkAll(); }, [this] { invert(); });
     });
 
     auto* body = new QHBoxLayout;
     body->addWidget(tree_, 1);
     body->addWidget(frame_, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(save_);
-    buttons->addWidget(quit);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(body);
-    layout->addLayout(buttons);
+    layout->addLayout(buttonRow({save_, quit}));
     resize(760, 560);
     rememberWindowState(this, 1);
 

@@ -1,11 +1,10 @@
 #include "users/tfaccesos.h"
 
+#include "common/dialogparts.h"
 #include "platform/runtime/uiservice.h"
 
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QMenu>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTreeWidget>
@@ -54,27 +53,18 @@ TfAccesos::TfAccesos(Tdm& dm, int vIdUsu, const QString& userName, QWidget* pare
     });
     tree_->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(tree_, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
-        QMenu menu(this);
-        menu.addAction(QStringLiteral("Marcar todos"), this, &TfAccesos::markAll);
-        menu.addAction(QStringLiteral("Desmarcar todos"), this, &TfAccesos::unmarkAll);
-        menu.addAction(QStringLiteral("Invertir selección"), this, &TfAccesos::invert);
-        menu.exec(tree_->viewport()->mapToGlobal(at));
+        showMarkingMenu(
+            tree_, at, [this] { markAll(); }, [this] { unmarkAll(); }, [this] { invert(); });
     });
 
-    auto* save = new QPushButton(QStringLiteral("Guardar Configuración"), this);
-    save->setObjectName(QStringLiteral("BbGuardar"));
-    auto* quit = new QPushButton(QStringLiteral("Salir"), this);
-    quit->setObjectName(QStringLiteral("BbSalir"));
+    auto* save = namedButton(this, "BbGuardar", QStringLiteral("Guardar Configuración"));
+    auto* quit = namedButton(this, "BbSalir", QStringLiteral("Salir"));
     connect(save, &QPushButton::clicked, this, &TfAccesos::Guardar);
     connect(quit, &QPushButton::clicked, this, &QDialog::reject);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(save);
-    buttons->addWidget(quit);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(heading);
     layout->addWidget(tree_);
-    layout->addLayout(buttons);
+    layout->addLayout(buttonRow({save, quit}));
     resize(420, 600);
 }
 

@@ -1,5 +1,6 @@
 #include "users/tflogin.h"
 
+#include "common/dialogparts.h"
 #include "config/tpvconfig.h"
 #include "db/datamod.h"
 #include "platform/ini/inifile.h"
@@ -46,11 +47,9 @@ TfLogin::TfLogin(SignIn& signIn, QWidget* parent) : QDialog(parent), signIn_(sig
     show_->setToolTip(QStringLiteral("Mostrar contraseña"));
     remember_ = new QCheckBox(QStringLiteral("Recordar este usuario"), this);
     remember_->setObjectName(QStringLiteral("CbRecordar"));
-    auto* accept = new QPushButton(QStringLiteral("Aceptar"), this);
-    accept->setObjectName(QStringLiteral("BbAceptar"));
+    auto* accept = namedButton(this, "BbAceptar", QStringLiteral("Aceptar"));
     accept->setDefault(true);
-    auto* quit = new QPushButton(QStringLiteral("Salir"), this);
-    quit->setObjectName(QStringLiteral("BbSalir"));
+    auto* quit = namedButton(this, "BbSalir", QStringLiteral("Salir"));
 
     connect(users_, &QListWidget::currentRowChanged, this, &TfLogin::chooseEntry);
     connect(remember_, &QCheckBox::toggled, this, [this](bool on) { signIn_.setRemember(on); });
@@ -64,10 +63,6 @@ TfLogin::TfLogin(SignIn& signIn, QWidget* parent) : QDialog(parent), signIn_(sig
     auto* passwordRow = new QHBoxLayout;
     passwordRow->addWidget(password_);
     passwordRow->addWidget(show_);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(accept);
-    buttons->addWidget(quit);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(notice_);
     layout->addWidget(new QLabel(QStringLiteral("Usuario"), this));
@@ -75,7 +70,7 @@ TfLogin::TfLogin(SignIn& signIn, QWidget* parent) : QDialog(parent), signIn_(sig
     layout->addWidget(passwordLabel_);
     layout->addLayout(passwordRow);
     layout->addWidget(remember_);
-    layout->addLayout(buttons);
+    layout->addLayout(buttonRow({accept, quit}));
     resize(360, 420);
 
     showSelection();

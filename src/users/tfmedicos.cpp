@@ -1,5 +1,6 @@
 #include "users/tfmedicos.h"
 
+#include "common/dialogparts.h"
 #include "common/tpvformutils.h"
 #include "db/datamod.h"
 #include "platform/fb/dataset.h"
@@ -134,15 +135,10 @@ TfMedicos::TfMedicos(Tdm& dm, const TpvEncrypt& scrambler, QWidget* parent)
             });
     connect(grid_, &QTableView::doubleClicked, this, &TfMedicos::Editar);
 
-    auto button = [this](const char* name, const QString& caption) {
-        auto* b = new QPushButton(caption, this);
-        b->setObjectName(QLatin1String(name));
-        return b;
-    };
-    QPushButton* add = button("BbNuevo", QStringLiteral("Nuevo"));
-    QPushButton* edit = button("BbEditar", QStringLiteral("Editar"));
-    QPushButton* remove = button("BbBorrar", QStringLiteral("Borrar"));
-    QPushButton* quit = button("BbSalir", QStringLiteral("Salir"));
+    QPushButton* add = namedButton(this, "BbNuevo", QStringLiteral("Nuevo"));
+    QPushButton* edit = namedButton(this, "BbEditar", QStringLiteral("Editar"));
+    QPushButton* remove = namedButton(this, "BbBorrar", QStringLiteral("Borrar"));
+    QPushButton* quit = namedButton(this, "BbSalir", QStringLiteral("Salir"));
     connect(add, &QPushButton::clicked, this, &TfMedicos::Nuevo);
     connect(edit, &QPushButton::clicked, this, &TfMedicos::Editar);
     connect(remove, &QPushButton::clicked, this, &TfMedicos::Borrar);
@@ -154,15 +150,10 @@ TfMedicos::TfMedicos(Tdm& dm, const TpvEncrypt& scrambler, QWidget* parent)
     filters->addSpacing(16);
     filters->addWidget(onlyActive_);
     filters->addStretch();
-    auto* buttons = new QHBoxLayout;
-    for (QPushButton* b : {add, edit, remove})
-        buttons->addWidget(b);
-    buttons->addStretch();
-    buttons->addWidget(quit);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(filters);
     layout->addWidget(grid_);
-    layout->addLayout(buttons);
+    layout->addLayout(buttonRow({quit}, {add, edit, remove}));
     resize(640, 480);
     rememberWindowState(this, 1, {grid_});
     if (users_->medicos().recordCount() > 0)

@@ -1,5 +1,6 @@
 #include "users/tfmedicos2.h"
 
+#include "common/dialogparts.h"
 #include "common/fieldbinder.h"
 #include "common/tpvcombobox.h"
 #include "common/tpvformutils.h"
@@ -49,12 +50,6 @@ void loadLayouts(TpvComboBox* combo, const char* table) {
     list.setSelectSql(QStringLiteral("select * from %1 order by nombre").arg(QLatin1String(table)));
     list.open();
     combo->LoadAll(list, QStringLiteral("NOMBRE"), QString(), QStringLiteral("ID"));
-}
-
-QPushButton* button(QWidget* parent, const char* name, const QString& caption) {
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(QLatin1String(name));
-    return b;
 }
 
 } // namespace
@@ -125,10 +120,10 @@ void TfMedicos2::build(bool isNew) {
     }
 
     password_ =
-        button(this, "BbContrasena",
-               isNew ? QStringLiteral("Introducir contraseña") : QStringLiteral("Cambiar contraseña"));
-    unlock_ = button(this, "BbDesbloquear", QStringLiteral("Desbloquear"));
-    menuAccess_ = button(this, "BbAccesoMenu", QStringLiteral("Acceso menú"));
+        namedButton(this, "BbContrasena",
+                    isNew ? QStringLiteral("Introducir contraseña") : QStringLiteral("Cambiar contraseña"));
+    unlock_ = namedButton(this, "BbDesbloquear", QStringLiteral("Desbloquear"));
+    menuAccess_ = namedButton(this, "BbAccesoMenu", QStringLiteral("Acceso menú"));
     connect(password_, &QPushButton::clicked, this, &TfMedicos2::CambiarContrasena);
     connect(unlock_, &QPushButton::clicked, this, &TfMedicos2::Desbloquear);
     connect(menuAccess_, &QPushButton::clicked, this, &TfMedicos2::AccesoMenu);
@@ -186,7 +181,7 @@ void TfMedicos2::build(bool isNew) {
     lopdText_ = new TpvDBRichEdit(lopdTab_);
     lopdText_->setObjectName(QStringLiteral("RichLopd"));
     lopdText_->bind(&m, QStringLiteral("LOPDTXT"));
-    auto* editLopd = button(lopdTab_, "BbEditarLopd", QStringLiteral("Editar"));
+    auto* editLopd = namedButton(lopdTab_, "BbEditarLopd", QStringLiteral("Editar"));
     connect(editLopd, &QPushButton::clicked, this, &TfMedicos2::EditarLopd);
     auto* lopdLayout = new QVBoxLayout(lopdTab_);
     lopdLayout->addWidget(explanation);
@@ -203,17 +198,13 @@ void TfMedicos2::build(bool isNew) {
     tabs_->addTab(doctorTab_, QStringLiteral("Médicos"));
     tabs_->addTab(lopdTab_, QStringLiteral("Lopd"));
 
-    auto* save = button(this, "BbGuardar", QStringLiteral("Guardar"));
-    auto* quit = button(this, "BbSalir", QStringLiteral("Salir"));
+    auto* save = namedButton(this, "BbGuardar", QStringLiteral("Guardar"));
+    auto* quit = namedButton(this, "BbSalir", QStringLiteral("Salir"));
     connect(save, &QPushButton::clicked, this, &TfMedicos2::Guardar);
     connect(quit, &QPushButton::clicked, this, &QDialog::reject);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(save);
-    buttons->addWidget(quit);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(tabs_);
-    layout->addLayout(buttons);
+    layout->addLayout(buttonRow({save, quit}));
     resize(620, 520);
 }
 

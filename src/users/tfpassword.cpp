@@ -1,5 +1,6 @@
 #include "users/tfpassword.h"
 
+#include "common/dialogparts.h"
 #include "platform/runtime/uiservice.h"
 #include "users/passwordpolicy.h"
 #include "users/storedpassword.h"
@@ -49,13 +50,10 @@ TfPassword::TfPassword(Tdm& dm, const TpvEncrypt& scrambler, const PasswordReque
     form->addRow(QStringLiteral("Repita la nueva contraseña"), repeat_);
     form->setRowVisible(current_, asksCurrent_);
 
-    show_ = new QPushButton(QStringLiteral("Mostrar contraseña"), this);
-    show_->setObjectName(QStringLiteral("BbMostrar"));
-    auto* save = new QPushButton(QStringLiteral("Guardar"), this);
-    save->setObjectName(QStringLiteral("BbGuardar"));
+    show_ = namedButton(this, "BbMostrar", QStringLiteral("Mostrar contraseña"));
+    auto* save = namedButton(this, "BbGuardar", QStringLiteral("Guardar"));
     save->setDefault(true);
-    auto* cancel = new QPushButton(QStringLiteral("Cancelar"), this);
-    cancel->setObjectName(QStringLiteral("BbCancelar"));
+    auto* cancel = namedButton(this, "BbCancelar", QStringLiteral("Cancelar"));
     connect(show_, &QPushButton::clicked, this, &TfPassword::toggleShown);
     connect(save, &QPushButton::clicked, this, [this] {
         if (Guardar())
@@ -63,15 +61,10 @@ TfPassword::TfPassword(Tdm& dm, const TpvEncrypt& scrambler, const PasswordReque
     });
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(show_);
-    buttons->addStretch();
-    buttons->addWidget(save);
-    buttons->addWidget(cancel);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(caption_);
     layout->addLayout(form);
-    layout->addLayout(buttons);
+    layout->addLayout(buttonRow({save, cancel}, {show_}));
     (asksCurrent_ ? current_ : fresh_)->setFocus();
 }
 

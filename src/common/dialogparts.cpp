@@ -1,0 +1,36 @@
+#include "common/dialogparts.h"
+
+#include <QAbstractScrollArea>
+#include <QHBoxLayout>
+#include <QMenu>
+#include <QPushButton>
+
+namespace pv {
+
+QPushButton* namedButton(QWidget* parent, const char* name, const QString& caption) {
+    auto* b = new QPushButton(caption, parent);
+    b->setObjectName(QLatin1String(name));
+    return b;
+}
+
+QHBoxLayout* buttonRow(std::initializer_list<QWidget*> right, std::initializer_list<QWidget*> left) {
+    auto* row = new QHBoxLayout;
+    for (QWidget* w : left)
+        row->addWidget(w);
+    row->addStretch();
+    for (QWidget* w : right)
+        row->addWidget(w);
+    return row;
+}
+
+void showMarkingMenu(QWidget* view, const QPoint& at, const std::function<void()>& markAll,
+                     const std::function<void()>& unmarkAll, const std::function<void()>& invert) {
+    QMenu menu(view);
+    menu.addAction(QStringLiteral("Marcar todos"), markAll);
+    menu.addAction(QStringLiteral("Desmarcar todos"), unmarkAll);
+    menu.addAction(QStringLiteral("Invertir selección"), invert);
+    const auto* scrolled = qobject_cast<QAbstractScrollArea*>(view);
+    menu.exec((scrolled ? scrolled->viewport() : view)->mapToGlobal(at));
+}
+
+} // namespace pv

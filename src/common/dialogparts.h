@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+#include <initializer_list>
+
+class QHBoxLayout;
+class QPoint;
+class QPushButton;
+class QWidget;
+
+namespace pv {
+
+// A push button known by its object name (tests and favourites find controls by name).
+QPushButton* namedButton(QWidget* parent, const char* name, const QString& caption);
+
+// The row of buttons at the foot of a window: `left` at the left, `right` pushed to the right.
+QHBoxLayout* buttonRow(std::initializer_list<QWidget*> right, std::initializer_list<QWidget*> left = {});
+
+// The context menu of lists with tick boxes: "Marcar todos", "Desmarcar todos" and
+// "Invertir selección", shown at a point of `view`'s viewport.
+void showMarkingMenu(QWidget* view, const QPoint& at, const std::function<void()>& markAll,
+                     const std::function<void()>& unmarkAll, const std::function<void()>& invert);
+
+} // namespace pv
