@@ -2,6 +2,7 @@
 
 #include "app/tfsplash.h"
 #include "app/wagendapurge.h"
+#include "common/defaulttemplates.h"
 #include "config/inisettings.h"
 #include "config/runstate.h"
 #include "config/tpvconfig.h"
@@ -13,6 +14,7 @@
 #include "log/tpvlog.h"
 #include "platform/fb/error.h"
 #include "platform/ini/inifile.h"
+#include "platform/report/report.h"
 #include "platform/runtime/programend.h"
 #include "platform/runtime/uiservice.h"
 #include "users/tpvencrypt.h"
@@ -149,11 +151,16 @@ void StartupSequence::openLog() {
 
 void StartupSequence::templateFolder() {
     step("templateFolder");
+    // What PDFs say about themselves unless a screen sets its own author and subject.
+    const QString maker = QStringLiteral("Pulvana ") + config_->Distribuidor.UrlCorta;
+    report::setDefaultPdfMetadata({QString(), maker, QStringLiteral("FastReport PDF export"), maker});
     const QString folder = config_->PathExe + QStringLiteral("fr3");
     if (!QDir().mkpath(folder)) {
         ui().warning(QStringLiteral("No se ha podido crear el directorio para plantillas fr3 en") +
                      blankLine() + folder + blankLine() + QStringLiteral("Compruebe que tiene permisos."));
+        return;
     }
+    writeMissingDefaultTemplates(folder + u'/');
 }
 
 void StartupSequence::practiceSettings() {

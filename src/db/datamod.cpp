@@ -1,6 +1,7 @@
 #include "db/datamod.h"
 
 #include "config/runstate.h"
+#include "db/labeltables.h"
 #include "platform/fb/error.h"
 #include "platform/fb/generator.h"
 #include "platform/runtime/uiservice.h"
@@ -46,7 +47,7 @@ bool ExecSql(std::unique_ptr<fb::Statement>& holder, fb::Transaction& transactio
     return holder->executeAndFetch();
 }
 
-Tdm::Tdm(const RunState& run, const fb::Credentials& credentials) {
+Tdm::Tdm(const RunState& run, const fb::Credentials& credentials) : cdsEtiPac_(patientLabelTable()) {
     current = this;
     ibdb_ = connect(run.PathDb, credentials);
     if (!ibdb_.isConnected())

@@ -6,6 +6,7 @@
 #include "platform/fb/statement.h"
 #include "platform/fb/transaction.h"
 #include "platform/money/money.h"
+#include "platform/report/reportdata.h"
 
 #include <QDateTime>
 #include <QString>
@@ -54,6 +55,8 @@ public:
     fb::DataSet& IbdMenusu() { return shared("IbdMenusu"); }
     fb::DataSet& IbdConfig() { return shared("IbdConfig"); }
     fb::DataSet& IbdConfig2() { return shared("IbdConfig2"); }
+    // The patient-label rows, "Etiquetas" to the label template.
+    report::MemoryTable& CdsEtiPac() { return *cdsEtiPac_; }
 
     // Settings store over CONFIG2 (EMP 0, per user: 0 the practice, -1 the administrator). A
     // reader that finds no row inserts one with the default and returns the default; a NULL
@@ -99,6 +102,7 @@ private:
     std::unique_ptr<fb::Statement> ibSql1_;
     std::unique_ptr<fb::Statement> ibsqlDoc_;
     std::map<QString, std::unique_ptr<fb::DataSet>> shared_;
+    std::unique_ptr<report::MemoryTable> cdsEtiPac_;
 };
 
 // The shared appointment text (TEXTO): surnames, a comma and the name, at most 93 characters.

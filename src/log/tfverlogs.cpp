@@ -5,12 +5,14 @@
 #include "common/tpvexportar.h"
 #include "common/tpvformutils.h"
 #include "config/runstate.h"
+#include "config/tpvconfig.h"
 #include "db/datamod.h"
 #include "log/logactions.h"
 #include "log/tfverlogsprocesos.h"
 #include "platform/fb/dataset.h"
 #include "platform/fb/datasetmodel.h"
 #include "platform/fb/error.h"
+#include "platform/report/report.h"
 #include "platform/runtime/clock.h"
 #include "platform/runtime/uiservice.h"
 
@@ -27,8 +29,58 @@
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <cstring>
 
 namespace pv {
+
+report::ReportTemplate activityLogTemplate() {
+    using namespace report;
+    auto text = [](const char* name, double x, double y, double width, double height, const QString& content,
+                   double size, bool bold = false) {
+        return textLine(QLatin1String(name), QRectF(x, y, width, height), content, size, bold);
+    };
+    struct Column {
+        const char* title;
+        const char* field;
+        double x, width;
+    };
+    const Column columns[] = {{"Fecha", "FECHA", 0, 28},
+                              {"Usuario", "CALCUSUARIO", 28, 32},
+                              {"PC", "PC", 60, 25},
+                              {"IP", "CALCIP", 85, 25},
+                              {"Proceso", "CALCPROCESO", 110, 36},
+                              {"Comentario", "COMENTARIO", 146, 44}};
+    Band header;
+    header.type = BandType::PageHeader;
+    header.name = QStringLiteral("PageHeader1");
+    header.height = 17;
+    header.objects.push_back(
+        text("Titulo", 0, 0, 120, 7, QStringLiteral("[nomreg] - Registro de actividad"), 12, true));
+    ReportObject pageNumber =
+        text("Pagina", 110, 0, 80, 6, QStringLiteral("[Now]   Pag. [Page] / [TotalPages]"), 9);
+    pageNumber.halign = HAlign::Right;
+    header.objects.push_back(pageNumber);
+    Band rows;
+    rows.type = BandType::MasterData;
+    rows.name = QStringLiteral("MasterData1");
+    rows.dataSet = QStringLiteral("Logs");
+    rows.height = 5;
+    for (const Column& c : columns) {
+        header.objects.push_back(text(c.title, c.x, 10, c.width, 5, QString::fromUtf8(c.title), 9, true));
+        ReportObject cell = text(c.field, c.x, 0.5, c.width - 1, 4.5,
+                                 QStringLiteral("[Logs.\"%1\"]").arg(QLatin1String(c.field)), 8);
+        cell.dateFormat = QStringLiteral("dd/MM/yyyy H:mm:ss");
+        cell.wordWrap = cell.stretch = std::strcmp(c.field, "COMENTARIO") == 0;
+        rows.objects.push_back(cell);
+    }
+    header.objects.push_back(makeObject(ObjectType::Line, QStringLiteral("Linea"), QRectF(0, 16, 190, 0)));
+    TemplatePage page;
+    page.bands = {header, rows};
+    ReportTemplate tpl;
+    tpl.name = QStringLiteral("Registro de actividad");
+    tpl.pages.push_back(page);
+    return tpl;
+}
 
 QString logUserName(int user, const QHash<int, QString>& names) {
     if (user == -1)
@@ -50,6 +102,7 @@ Tfverlogs::Tfverlogs(QWidget* parent) : QDialog(parent) {
 }
 
 Tfverlogs::~Tfverlogs() {
+    logRows_.reset();
     model_.reset();
     result_.reset();
     tr_.reset();
@@ -98,8 +151,7 @@ void Tfverlogs::build() {
     QPushButton* pick = button("BbProcesos", "Seleccionar procesos");
     QPushButton* quit = button("BbSalir", "Salir");
     search->setDefault(true);
-    // Printing arrives with the report layer; until then the button is there but off.
-    print_->setEnabled(false);
+    connect(print_, &QPushButton::clicked, this, [this] { Imprimir(); });
     connect(search, &QPushButton::clicked, this, [this] { Buscar(); });
     connect(exportCsv, &QPushButton::clicked, this, [this] { exportResult(); });
     connect(pick, &QPushButton::clicked, this, &Tfverlogs::pickProcesses);
@@ -235,6 +287,23 @@ bool Tfverlogs::Buscar() {
     result_->open();
     showComment();
     return true;
+}
+
+std::unique_ptr<report::Report> Tfverlogs::prepareReport() {
+    if ((!result_ || !result_->isOpen()) && !Buscar())
+        return nullptr;
+    logRows_ = std::make_unique<report::DataSetSource>(*result_);
+    auto printed = std::make_unique<report::Report>();
+    printed->setTemplate(activityLogTemplate());
+    printed->setVariable(QStringLiteral("nomreg"), TpvConfig::instance().Rnom());
+    printed->setDataSet(QStringLiteral("Logs"), logRows_.get());
+    printed->prepare();
+    return printed;
+}
+
+void Tfverlogs::Imprimir() {
+    if (const std::unique_ptr<report::Report> printed = prepareReport())
+        printed->preview(this);
 }
 
 bool Tfverlogs::exportResult() {

@@ -18,6 +18,11 @@ namespace pv {
 
 class TpvComboBox;
 class TpvEdFecha;
+namespace report {
+class DataSetSource;
+class Report;
+struct ReportTemplate;
+} // namespace report
 namespace fb {
 class DataSet;
 class DataSetModel;
@@ -41,6 +46,9 @@ public:
     bool Buscar();
     // "Exportar CSV".
     bool exportResult();
+    // "Imprimir": searches first when nothing was searched yet, then previews the report.
+    void Imprimir();
+    std::unique_ptr<report::Report> prepareReport();
     fb::DataSet* result() const { return result_.get(); }
 
 private:
@@ -53,6 +61,7 @@ private:
     std::unique_ptr<fb::Transaction> tr_;
     std::unique_ptr<fb::DataSet> result_;
     std::unique_ptr<fb::DataSetModel> model_;
+    std::unique_ptr<report::DataSetSource> logRows_;
     QHash<int, QString> userNames_;
     QSet<int> processes_;
 
@@ -66,6 +75,10 @@ private:
     QPlainTextEdit* comment_ = nullptr;
     QPushButton* print_ = nullptr;
 };
+
+// The printed activity log: page header with the practice, title, date and page numbers, and one
+// line per entry of the data set "Logs".
+report::ReportTemplate activityLogTemplate();
 
 // The viewer's calculated columns.
 QString logUserName(int user, const QHash<int, QString>& names);

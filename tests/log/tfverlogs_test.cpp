@@ -3,10 +3,12 @@
 #include "logfixture.h"
 
 #include "common/tpvcombobox.h"
+#include "config/tpvconfig.h"
 #include "db/datamod.h"
 #include "log/logactions.h"
 #include "log/tfverlogs.h"
 #include "platform/fb/dataset.h"
+#include "platform/report/report.h"
 
 #include <QApplication>
 #include <QFile>
@@ -125,6 +127,22 @@ TEST_F(ViewerTest, ExportsTheResult) {
     EXPECT_TRUE(
         lines[0].startsWith("FECHA;IP;IP4;USUARIO;ACCION;PC;COMENTARIO;CALCUSUARIO;CALCIP;CALCPROCESO;"));
     EXPECT_EQ(lines.size(), 5) << "a title line, three rows and the end";
+}
+
+TEST_F(ViewerTest, PrintsTheResultUnderThePracticesName) {
+    TpvConfig config{folder.path()};
+    config.setRnom(QStringLiteral("Clínica [Sur]"));
+    const std::unique_ptr<report::Report> printed = viewer->prepareReport();
+    ASSERT_NE(printed, nullptr) << "nothing searched yet: printing searches first";
+    ASSERT_EQ(printed->prepared().pageCount(), 1);
+    const QStringList lines = printed->prepared().pageText(0).split(u'\n');
+    ASSERT_GE(lines.size(), 5);
+    EXPECT_EQ(lines[0], QStringLiteral("Clínica [Sur] - Registro de actividad"));
+    EXPECT_EQ(lines[1], QStringLiteral("10/03/2016 23:00   Pag. 1 / 1"));
+    EXPECT_EQ(lines.mid(2, 6).join(u'|'), QStringLiteral("Fecha|Usuario|PC|IP|Proceso|Comentario"));
+    EXPECT_TRUE(printed->prepared().pageText(0).contains(QStringLiteral("Informe - Ver\nHIST=41 D'ANGELO")))
+        << printed->prepared().pageText(0).toStdString();
+    EXPECT_TRUE(printed->problems().isEmpty()) << printed->problems().join(u'|').toStdString();
 }
 
 TEST(ViewerConnection, AnUnreachableLogDatabaseIsReported) {

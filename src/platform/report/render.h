@@ -1,0 +1,34 @@
+#pragma once
+
+#include "platform/report/prepared.h"
+
+#include <QImage>
+#include <QString>
+
+class QPainter;
+class QPrinter;
+
+namespace pv::report {
+
+// Paints a prepared page with the painter's coordinates in dots (1/1200 inch) from the page's
+// top left corner; the caller scales the painter to its device.
+void paintPage(QPainter& painter, const PreparedReport& report, int index);
+
+// The page as an image at `dotsPerInch` (previews, tests).
+QImage pageImage(const PreparedReport& report, int index, double dotsPerInch);
+
+// What a PDF says about itself.
+struct PdfMetadata {
+    QString title;
+    QString author;
+    QString subject;
+    QString creator;
+};
+
+// Writes every page to a PDF file, without asking anything; false when the file cannot be written.
+bool writePdf(const PreparedReport& report, const QString& path, const PdfMetadata& metadata);
+
+// Prints every page `copies` times on a printer that is set up already.
+void printPages(const PreparedReport& report, QPrinter& printer, int copies);
+
+} // namespace pv::report
