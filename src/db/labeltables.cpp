@@ -1,5 +1,7 @@
 #include "db/labeltables.h"
 
+#include "platform/fb/dataset.h"
+
 namespace pv {
 
 namespace {
@@ -25,6 +27,14 @@ std::unique_ptr<report::MemoryTable> visitLabelTable() {
     QStringList fields{QStringLiteral("VISITA"), kPatientFields.first(), QStringLiteral("FECHA")};
     fields << kPatientFields.mid(1) << QStringLiteral("MEDICO");
     return std::make_unique<report::MemoryTable>(fields);
+}
+
+void fillPatientLabel(report::MemoryTable& labels, const fb::RecordView& patient) {
+    labels.clear();
+    const int row = labels.append();
+    for (const QString& field : kPatientFields)
+        if (field != u"POLIZA" && field != u"SEGURO" && field != u"PROVINCIA")
+            labels.setValue(row, field, patient.value(field));
 }
 
 } // namespace pv

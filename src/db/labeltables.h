@@ -4,6 +4,10 @@
 
 #include <memory>
 
+namespace pv::fb {
+class RecordView;
+}
+
 namespace pv {
 
 // The rows the label templates print, known to them as the data set "Etiquetas": the patient
@@ -11,5 +15,9 @@ namespace pv {
 // practitioner.
 std::unique_ptr<report::MemoryTable> patientLabelTable();
 std::unique_ptr<report::MemoryTable> visitLabelTable();
+
+// Empties the patient-label rows and adds the patient's: every field from the patient row but
+// the policy, the insurer and the province, which stay empty.
+void fillPatientLabel(report::MemoryTable& labels, const fb::RecordView& patient);
 
 } // namespace pv

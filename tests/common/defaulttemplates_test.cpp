@@ -132,6 +132,33 @@ TEST_F(DefaultTemplatesTest, PatientLabelsPrintEachCopyOnLabelPaper) {
     pvtest::keepForLooking(out);
 }
 
+TEST_F(DefaultTemplatesTest, TheNumberOfLabelsIsAskedFirst) {
+    if (!pvtest::popplerPresent())
+        GTEST_SKIP() << "poppler-utils are not installed";
+    pv::writeMissingDefaultTemplates(fr3);
+    pv::runState().PathFr3 = fr3;
+    auto rows = pv::patientLabelTable();
+    rows->setValue(rows->append(), QStringLiteral("HISTORIA"), 7);
+    const struct {
+        std::optional<QString> typed;
+        int printed; // pages, 0: nothing printed
+    } cases[] = {{std::nullopt, 0},
+                 {QStringLiteral("dos"), 0},
+                 {QStringLiteral("0"), 0},
+                 {QStringLiteral("-2"), 0},
+                 {QStringLiteral(" 3 "), 3}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed.value_or(QStringLiteral("(cancelled)")).toStdString());
+        int asked = 0;
+        const QString out = printToPdf(&asked);
+        QFile::remove(out);
+        ui->thenInput(c.typed);
+        EXPECT_EQ(pv::askAndPrintLabels(pv::kPatientLabelFile, *rows, 2, -1), c.printed > 0);
+        EXPECT_EQ(asked, c.printed > 0 ? 1 : 0);
+        EXPECT_EQ(pvtest::pdfPages(out).size(), c.printed);
+    }
+}
+
 TEST_F(DefaultTemplatesTest, AMissingLabelTemplateIsReportedAndNothingPrints) {
     pv::runState().PathFr3 = fr3;
     int asked = 0;
