@@ -59,6 +59,8 @@ TEST_F(StartupTest, ANewInstallationIsSetUpInOrder) {
     for (const char* file : {"pulvana.db", "pulvanadoc.db", "logs.db"})
         EXPECT_TRUE(QFileInfo::exists(folder.file(QString::fromLatin1(file)))) << file;
     EXPECT_TRUE(QFileInfo(folder.file(QStringLiteral("fr3"))).isDir());
+    for (const char* file : {"EtiquetaVisita.fr3", "EtiquetaPaciente.fr3", "Cita.fr3"})
+        EXPECT_TRUE(QFileInfo::exists(folder.file(QStringLiteral("fr3/") + QLatin1String(file)))) << file;
     EXPECT_FALSE(QFileInfo::exists(folder.file(QStringLiteral("Test.ini"))));
     EXPECT_EQ(folder.readFile(QStringLiteral("pulvana.ini")),
               QByteArray("[General]\r\nPathDb=\r\nPathDbDoc=\r\nPathDbLog=\r\nPathFr3=\r\n"));
