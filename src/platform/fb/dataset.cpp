@@ -59,6 +59,10 @@ void DataSet::setKeyGenerator(const QString& field, const QString& generator, Ke
     keyTiming_ = timing;
 }
 
+void DataSet::setBeforePost(std::function<void(DataSet&)> handler) {
+    beforePost_ = std::move(handler);
+}
+
 void DataSet::setOnNewRecord(std::function<void(DataSet&)> handler) {
     onNewRecord_ = std::move(handler);
 }
@@ -334,6 +338,8 @@ void DataSet::edit() {
 void DataSet::post() {
     if (state_ != DataSetState::Edit && state_ != DataSetState::Insert)
         return;
+    if (beforePost_)
+        beforePost_(*this);
     if (state_ == DataSetState::Insert) {
         if (insertSql_.isEmpty())
             throw Error(QStringLiteral("This data set cannot add records."));

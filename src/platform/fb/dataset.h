@@ -72,6 +72,8 @@ public:
                          KeyTiming timing = KeyTiming::OnNewRecord);
     // Runs after append() and the generator, to give a new record its starting values.
     void setOnNewRecord(std::function<void(DataSet&)> handler);
+    // Runs at the start of every post, while the record is still in edit, to derive values.
+    void setBeforePost(std::function<void(DataSet&)> handler);
     void addCalculatedField(const QString& name, std::function<QVariant(const RecordView&)> compute);
 
     void open();
@@ -153,6 +155,7 @@ private:
     QString keyField_, keyGenerator_;
     KeyTiming keyTiming_ = KeyTiming::OnNewRecord;
     std::function<void(DataSet&)> onNewRecord_;
+    std::function<void(DataSet&)> beforePost_;
     std::vector<Calculated> calculated_;
 
     std::vector<FieldDef> fields_;

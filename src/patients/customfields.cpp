@@ -1,0 +1,222 @@
+#include "patients/customfields.h"
+
+#include "config/runstate.h"
+#include "platform/fb/attachment.h"
+#include "platform/fb/error.h"
+#include "platform/fb/statement.h"
+#include "platform/fb/transaction.h"
+#include "platform/runtime/uiservice.h"
+
+#include <QRegularExpression>
+
+namespace pv {
+
+namespace {
+
+QString prefixOf(CustomFieldType type) {
+    switch (type) {
+    case CustomFieldType::Number:
+        return QStringLiteral("NUMERO");
+    case CustomFieldType::List:
+        return QStringLiteral("DESPLE");
+    case CustomFieldType::Text:
+        break;
+    }
+    return QStringLiteral("TEXTO");
+}
+
+QString sqlTypeOf(CustomFieldType type) {
+    switch (type) {
+    case CustomFieldType::Number:
+        return QStringLiteral(" INTEGER");
+    case CustomFieldType::List:
+        return QStringLiteral(" VARCHAR(50)");
+    case CustomFieldType::Text:
+        break;
+    }
+    return QStringLiteral(" VARCHAR(255)");
+}
+
+void reportFailure(const char* text, const QString& error) {
+    ui().error(QString::fromUtf8(text) + blankLine() + error);
+}
+
+} // namespace
+
+bool isCustomColumn(const QString& column) {
+    static const QRegularExpression pattern(QStringLiteral("^(TEXTO|NUMERO|DESPLE)[0-9]{3}$"));
+    return pattern.match(column).hasMatch();
+}
+
+CustomFieldStore::CustomFieldStore(fb::Attachment& database)
+    : database_(database), tr_(std::make_unique<fb::Transaction>(database)) {}
+
+CustomFieldStore::~CustomFieldStore() {
+    if (tr_->isActive())
+        tr_->commit();
+}
+
+std::vector<CustomField> CustomFieldStore::fields(const QString& kind) {
+    std::vector<CustomField> out;
+    fb::Statement q(*tr_, QStringLiteral("select id, nombre, tipo, campo from cpm1 where tabla=?"));
+    q.execute({kind});
+    while (q.next())
+        out.push_back({q.value(0).toInt(), q.value(1).toString(),
+                       static_cast<CustomFieldType>(q.value(2).toInt()), q.value(3).toString().trimmed()});
+    return out;
+}
+
+QString CustomFieldStore::nextColumn(CustomFieldType type) {
+    const QString prefix = prefixOf(type);
+    fb::Statement q(*tr_, QStringLiteral("select rdb$field_name from rdb$relation_fields where "
+                                         "rdb$relation_name='CPDATOS' and rdb$field_name like ? "
+                                         "order by rdb$field_name desc"));
+    int n = 0;
+    if (q.bindAll({prefix + u'%'}).executeAndFetch()) {
+        QString digits = q.value(0).toString().trimmed().mid(prefix.size());
+        while (digits.startsWith(u'0'))
+            digits.remove(0, 1);
+        bool ok = digits.isEmpty();
+        n = digits.isEmpty() ? 0 : digits.toInt(&ok);
+        if (!ok)
+            throw fb::Error(QStringLiteral("El nombre de columna %1 no tiene número")
+                                .arg(q.value(0).toString().trimmed()));
+    }
+    return prefix + QStringLiteral("%1").arg(n + 1, 3, 10, QLatin1Char('0'));
+}
+
+std::optional<int> CustomFieldStore::defineField(const QString& kind, const QString& name,
+                                                 CustomFieldType type) {
+    QString column;
+    try {
+        column = nextColumn(type);
+    } catch (const fb::Error& e) {
+        reportFailure("Ha ocurrido un error al crear el campo programado (1) :", e.message());
+        return std::nullopt;
+    }
+    try {
+        tr_->commit();
+        tr_->start();
+        fb::Statement(*tr_, QStringLiteral("ALTER TABLE CPDATOS ADD ") + column + sqlTypeOf(type)).execute();
+        fb::Statement id(*tr_, QStringLiteral("select gen_id(IDCPM1,1) from rdb$database"));
+        id.executeAndFetch();
+        const int newId = id.value(0).toInt();
+        fb::Statement(*tr_,
+                      QStringLiteral("insert into cpm1 (id, tabla, nombre, tipo, campo) values (?,?,?,?,?)"))
+            .execute({newId, kind, name, static_cast<int>(type), column});
+        tr_->commit();
+        tr_->start();
+        return newId;
+    } catch (const fb::Error& e) {
+        tr_->rollback();
+        tr_->start();
+        reportFailure("Ha ocurrido un error al crear el campo programado (2) :", e.message());
+        return std::nullopt;
+    }
+}
+
+bool CustomFieldStore::renameField(int id, const QString& name) {
+    fb::Statement(*tr_, QStringLiteral("update cpm1 set nombre=? where id=?")).execute({name, id});
+    tr_->commitRetaining();
+    return true;
+}
+
+bool CustomFieldStore::deleteField(const CustomField& field) {
+    try {
+        if (!isCustomColumn(field.column))
+            throw fb::Error(QStringLiteral("Columna no válida: ") + field.column);
+        tr_->commit();
+        tr_->start();
+        fb::Statement(*tr_, QStringLiteral("ALTER TABLE CPDATOS DROP ") + field.column).execute();
+        fb::Statement(*tr_, QStringLiteral("delete from cpm2 where idrel=?")).execute({field.id});
+        fb::Statement(*tr_, QStringLiteral("delete from cpm1 where id=?")).execute({field.id});
+        tr_->commit();
+        tr_->start();
+        return true;
+    } catch (const fb::Error& e) {
+        tr_->rollback();
+        tr_->start();
+        reportFailure("Ha ocurrido un error al borrar el campo programado :", e.message());
+        return false;
+    }
+}
+
+std::vector<CustomOption> CustomFieldStore::options(int fieldId) {
+    std::vector<CustomOption> out;
+    fb::Statement q(*tr_, QStringLiteral("select id, texto from cpm2 where idrel=? order by texto"));
+    q.execute({fieldId});
+    while (q.next())
+        out.push_back({q.value(0).toInt(), q.value(1).toString()});
+    return out;
+}
+
+void CustomFieldStore::addOption(int fieldId, const QString& text) {
+    fb::Statement(*tr_, QStringLiteral("insert into cpm2 (id, idrel, texto) values (gen_id(IDCPM2,1),?,?)"))
+        .execute({fieldId, text});
+    tr_->commitRetaining();
+}
+
+void CustomFieldStore::removeOption(int optionId) {
+    fb::Statement(*tr_, QStringLiteral("delete from cpm2 where id=?")).execute({optionId});
+    tr_->commitRetaining();
+}
+
+std::map<QString, QVariant> CustomFieldStore::values(const QString& kind, int id1) {
+    std::map<QString, QVariant> out;
+    fb::Statement q(*tr_,
+                    QStringLiteral("select * from cpdatos where tabla=? and id1=? and id2=0 and id3=0"));
+    if (!q.bindAll({kind, id1}).executeAndFetch())
+        return out;
+    for (int c = 0; c < q.columnCount(); ++c)
+        out[q.column(c).name.trimmed().toUpper()] = q.value(c);
+    return out;
+}
+
+void CustomFieldStore::saveValues(const QString& kind, int id1, const std::map<QString, QString>& typed) {
+    const std::vector<CustomField> all = fields(kind);
+    try {
+        fb::Statement find(
+            *tr_, QStringLiteral("select id from cpdatos where tabla=? and id1=? and id2=0 and id3=0"));
+        int rowId = 0;
+        if (find.bindAll({kind, id1}).executeAndFetch()) {
+            rowId = find.value(0).toInt();
+        } else {
+            fb::Statement id(*tr_, QStringLiteral("select gen_id(IDCPDATOS,1) from rdb$database"));
+            id.executeAndFetch();
+            rowId = id.value(0).toInt();
+            fb::Statement(*tr_,
+                          QStringLiteral("insert into cpdatos (id,tabla,id1,id2,id3) values (?,?,?,0,0)"))
+                .execute({rowId, kind, id1});
+        }
+        if (!all.empty()) {
+            QStringList sets;
+            std::vector<QVariant> params;
+            for (const CustomField& f : all) {
+                if (!isCustomColumn(f.column))
+                    continue;
+                const auto found = typed.find(f.column);
+                const QString text = found == typed.end() ? QString() : found->second;
+                sets << f.column + QStringLiteral("=?");
+                if (f.type == CustomFieldType::Number) {
+                    const QString digits = text.trimmed();
+                    params.push_back(digits.isEmpty() ? QVariant(0) : QVariant(digits));
+                } else {
+                    params.push_back(text);
+                }
+            }
+            params.push_back(rowId);
+            fb::Statement(*tr_, QStringLiteral("update cpdatos set ") + sets.join(u',') +
+                                    QStringLiteral(" where id=?"))
+                .bindAll(params)
+                .execute();
+        }
+        tr_->commit();
+        tr_->start();
+    } catch (const fb::Error&) {
+        tr_->rollback();
+        tr_->start();
+        throw;
+    }
+}
+
+} // namespace pv

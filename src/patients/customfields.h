@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace pv {
+
+namespace fb {
+class Attachment;
+class Transaction;
+} // namespace fb
+
+// Fields the administrator adds to patients ("HIST") or visits ("PAX"): each is a row of CPM1
+// and a column of CPDATOS (TEXTOnnn, NUMEROnnn or DESPLEnnn) added and dropped at run time; a
+// drop-down's options are rows of CPM2; an owner's values are one row of CPDATOS.
+enum class CustomFieldType { Text = 0, Number = 1, List = 2 };
+
+struct CustomField {
+    int id = 0;
+    QString name; // what the user sees
+    CustomFieldType type = CustomFieldType::Text;
+    QString column; // in CPDATOS
+};
+
+struct CustomOption {
+    int id = 0;
+    QString text;
+};
+
+// Works through a transaction of its own (read committed, record versions, no wait), committed
+// after each change. Failures are shown with the system's messages and leave nothing half done.
+class CustomFieldStore {
+public:
+    explicit CustomFieldStore(fb::Attachment& database);
+    ~CustomFieldStore();
+
+    // The fields of one kind in the order the database gives them.
+    std::vector<CustomField> fields(const QString& kind);
+    // Adds a field: its column first, then its CPM1 row, in one transaction. The new ID, or
+    // nothing when it failed (reported).
+    std::optional<int> defineField(const QString& kind, const QString& name, CustomFieldType type);
+    bool renameField(int id, const QString& name);
+    // Drops the column (and every owner's values with it), the options and the field.
+    bool deleteField(const CustomField& field);
+
+    std::vector<CustomOption> options(int fieldId);
+    void addOption(int fieldId, const QString& text);
+    void removeOption(int optionId);
+
+    // The owner's values by column; empty when it has none yet.
+    std::map<QString, QVariant> values(const QString& kind, int id1);
+    // Writes every field of the kind for the owner, creating its value row on first save. Text
+    // and drop-down values as given; numbers as typed, trimmed, 0 when blank. Throws fb::Error
+    // when the database refuses a value (nothing is changed then).
+    void saveValues(const QString& kind, int id1, const std::map<QString, QString>& typed);
+
+    // The column name the next field of that type takes ("TEXTO004").
+    QString nextColumn(CustomFieldType type);
+
+private:
+    fb::Attachment& database_;
+    std::unique_ptr<fb::Transaction> tr_;
+};
+
+// Whether a column name is one of ours (TEXTOnnn, NUMEROnnn, DESPLEnnn): the only names that
+// ever reach a statement's text.
+bool isCustomColumn(const QString& column);
+
+} // namespace pv

@@ -1,0 +1,63 @@
+#include "patients/patientrules.h"
+
+#include "config/runstate.h"
+#include "platform/fb/dataset.h"
+
+namespace pv {
+
+PatientNames derivePatientNames(const QString& nombre, const QString& app1, const QString& app2) {
+    PatientNames n;
+    n.nombre = nombre.trimmed();
+    n.app1 = app1.trimmed();
+    n.app2 = app2.trimmed();
+    n.apellidos = (n.app1 + u' ' + n.app2).trimmed();
+    n.appnom = n.apellidos + QStringLiteral(", ") + n.nombre;
+    return n;
+}
+
+void derivePatientRow(fb::DataSet& patients) {
+    const PatientNames n =
+        derivePatientNames(patients.asString("NOMBRE"), patients.asString("APP1"), patients.asString("APP2"));
+    patients.setValue(QStringLiteral("NOMBRE"), n.nombre);
+    patients.setValue(QStringLiteral("APP1"), n.app1);
+    patients.setValue(QStringLiteral("APP2"), n.app2);
+    patients.setValue(QStringLiteral("APELLIDOS"), n.apellidos);
+    patients.setValue(QStringLiteral("APPNOM"), n.appnom);
+}
+
+QString ageText(const QDate& reference, const QDate& birth) {
+    if (!reference.isValid() || !birth.isValid() || birth > reference)
+        return {};
+    int years = reference.year() - birth.year();
+    int months = reference.month() - birth.month();
+    int days = reference.day() - birth.day();
+    if (days < 0) {
+        days += 30;
+        --months;
+    }
+    if (months < 0) {
+        months += 12;
+        --years;
+    }
+    auto count = [](int n, const char* one, const char* many) {
+        return n == 1 ? QStringLiteral("1 ") + QString::fromUtf8(one)
+                      : QString::number(n) + u' ' + QString::fromUtf8(many);
+    };
+    if (years >= 7)
+        return QString::number(years) + QStringLiteral(" años");
+    if (years >= 1) {
+        QString text = count(years, "año", "años");
+        if (months >= 1)
+            text += u' ' + count(months, "mes", "meses");
+        return text;
+    }
+    if (months >= 1)
+        return count(months, "mes", "meses");
+    return count(days, "dia", "dias");
+}
+
+bool patientHiddenFromUser(const QVariant& lopdno) {
+    return !runState().isAdministrator() && lopdno.toString() == u"S";
+}
+
+} // namespace pv

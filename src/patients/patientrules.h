@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+
+namespace pv {
+
+namespace fb {
+class DataSet;
+}
+
+// A patient's names as they are stored: the given name and surnames trimmed, and the two
+// derived names every list shows and sorts by.
+struct PatientNames {
+    QString nombre, app1, app2;
+    QString apellidos; // both surnames
+    QString appnom;    // "surnames, name"
+};
+PatientNames derivePatientNames(const QString& nombre, const QString& app1, const QString& app2);
+
+// Applies the derivation to the record in edit; every patient data set runs it before posting.
+void derivePatientRow(fb::DataSet& patients);
+
+// "3 años 1 mes", "11 meses", "5 dias": the age at `reference` of someone born on `birth`;
+// empty when either date is missing or the birth comes after the reference.
+QString ageText(const QDate& reference, const QDate& birth);
+
+// What the lists show instead of a patient who asked for the cancellation of their data.
+inline const QString kCancelledName = QStringLiteral("Cancelación LOPD");
+
+// Whether the current user must not see this patient's data: only a non-administrator, and only
+// for a patient whose LOPDNO is "S".
+bool patientHiddenFromUser(const QVariant& lopdno);
+
+} // namespace pv
