@@ -5,6 +5,9 @@
 #include "config/runstate.h"
 #include "db/datamod.h"
 #include "log/tfverlogs.h"
+#include "patients/customfields.h"
+#include "patients/tfcamposp.h"
+#include "patients/tfpacientes.h"
 #include "users/passwordcommands.h"
 #include "users/storedpassword.h"
 #include "users/tfaccesomenu.h"
@@ -33,6 +36,16 @@ void registerScreens(TfMenu& menu, StartupSequence& startup) {
         const TpvEncrypt scrambler = workstationScrambler();
         changeAdministratorPassword(Tdm::instance(), TfPassword::modal(Tdm::instance(), scrambler, &menu));
     });
+    menu.setScreen(QStringLiteral("miPacientes"), [&menu] {
+        TfPacientes list(Tdm::instance(), &menu);
+        list.exec();
+    });
+    for (const auto& [item, kind] : {std::pair{"miCpPacientes", "HIST"}, std::pair{"miCpVisitas", "PAX"}})
+        menu.setScreen(QLatin1String(item), [&menu, kind = QLatin1String(kind)] {
+            CustomFieldStore store(Tdm::instance().Ibdb());
+            TfCamposp fields(store, kind, &menu);
+            fields.exec();
+        });
     menu.setScreen(QStringLiteral("miAccesoamenu"), [&menu] {
         TfAccesomenu editor(Tdm::instance(), &menu);
         editor.exec();

@@ -44,6 +44,11 @@ void DataSetModel::setFormatter(const QString& field, std::function<QString(cons
     formatters_.insert(field.toUpper(), std::move(format));
 }
 
+void DataSetModel::setRowFormatter(const QString& field,
+                                   std::function<QString(const RecordView&, const QVariant&)> format) {
+    rowFormatters_.insert(field.toUpper(), std::move(format));
+}
+
 void DataSetModel::rebuildColumns() {
     fields_.clear();
     titles_.clear();
@@ -87,6 +92,9 @@ QVariant DataSetModel::data(const QModelIndex& index, int role) const {
     if (role != Qt::DisplayRole && role != Qt::EditRole)
         return {};
     const QVariant v = dataSet_->valueAt(index.row(), f);
+    const auto rowFormatter = rowFormatters_.constFind(dataSet_->field(f).name.toUpper());
+    if (rowFormatter != rowFormatters_.constEnd())
+        return (*rowFormatter)(dataSet_->record(index.row()), v);
     if (role == Qt::EditRole)
         return v;
     const auto formatter = formatters_.constFind(dataSet_->field(f).name.toUpper());

@@ -8,6 +8,7 @@
 namespace pv::fb {
 
 class DataSet;
+class RecordView;
 
 // A grid's view of a data set: one column per field (or the fields chosen with setColumns), one
 // row per record. Editing a cell puts the record in edit; the change is posted when the view
@@ -21,6 +22,10 @@ public:
     void setColumns(const QStringList& fields, const QStringList& titles = {});
     // The text a column shows; the default is the value's plain text.
     void setFormatter(const QString& field, std::function<QString(const QVariant&)> format);
+    // The same with the whole row at hand (a cell that depends on other fields of its row). It
+    // gives the cell's edit value too, so nothing hidden by it reaches the view.
+    void setRowFormatter(const QString& field,
+                         std::function<QString(const RecordView&, const QVariant&)> format);
     void setReadOnly(bool readOnly) { readOnly_ = readOnly; }
     // The title of this field's column is shown in red (the column the grid is sorted by).
     void setHighlightedField(const QString& field);
@@ -51,6 +56,7 @@ private:
     std::vector<int> fields_; // data-set field index per column
     QStringList titles_;
     QHash<QString, std::function<QString(const QVariant&)>> formatters_;
+    QHash<QString, std::function<QString(const RecordView&, const QVariant&)>> rowFormatters_;
     QString highlightedField_;
     bool readOnly_ = false;
 };

@@ -1,0 +1,95 @@
+#include "patients/patientlist.h"
+
+#include "common/tsortcol.h"
+#include "config/runstate.h"
+#include "db/datamod.h"
+#include "log/logactions.h"
+#include "log/tpvlog.h"
+#include "platform/fb/error.h"
+#include "platform/fb/statement.h"
+#include "platform/fb/transaction.h"
+#include "platform/runtime/uiservice.h"
+
+#include <QDate>
+
+namespace pv {
+
+PatientListQuery patientListQuery(const TSortCol& sort, const QString& searchText) {
+    PatientListQuery q;
+    q.sql = QStringLiteral("select * from pacientes");
+    const QString text = searchText.trimmed();
+    const QString column = sort.ColActiva.toUpper();
+    const QString onColumn =
+        QStringLiteral("La búsqueda se realiza sobre la columna activa.") + blankLine() + text;
+    if (!text.isEmpty() && sort.EsColOrdenable(column)) {
+        if (column == u"HISTORIA") {
+            bool ok = false;
+            const int historia = text.toInt(&ok);
+            if (!ok) {
+                q.problem = onColumn + QStringLiteral(" no es un nº de historia válido.");
+                return q;
+            }
+            q.sql += QStringLiteral(" where historia=:HISTORIA");
+            q.params[QStringLiteral("HISTORIA")] = historia;
+        } else if (column == u"FNACI") {
+            const QDate date = QDate::fromString(text, QStringLiteral("dd/MM/yyyy"));
+            if (!date.isValid()) {
+                q.problem = onColumn + QStringLiteral(" no es una fecha válida.") + lineBreak() +
+                            QStringLiteral("Introduzca una fecha en formato dd/mm/aaaa");
+                return q;
+            }
+            q.sql += QStringLiteral(" where fnaci=:FNACI");
+            q.params[QStringLiteral("FNACI")] = date;
+        } else {
+            // The column is one of the sortable ones, never typed text.
+            q.sql += QStringLiteral(" where ") + column + QStringLiteral(" containing :TEXTO");
+            q.params[QStringLiteral("TEXTO")] = text;
+        }
+        if (!runState().isAdministrator() && (column == u"APPNOM" || column == u"DNI" || column == u"FNACI"))
+            q.sql += QStringLiteral(" and (lopdno is null or lopdno<>'S')");
+    }
+    q.sql += sort.SortSql();
+    return q;
+}
+
+bool deletePatient(Tdm& dm, int historia, const QString& appnom) {
+    dm.ExecSql(QStringLiteral("select count(*) from visitas where historia=?"), {historia});
+    const int visits = dm.IbSql1().value(0).toInt();
+    if (visits > 0) {
+        ui().warning(QStringLiteral("Este paciente tiene ") + QString::number(visits) +
+                     QStringLiteral(" visita(s)") + blankLine() +
+                     QStringLiteral("y por lo tanto no se puede borrar"));
+        return false;
+    }
+    const QString question =
+        QStringLiteral("Si borra un paciente también se borrarán TODOS sus documentos.") + blankLine() +
+        QStringLiteral("¡¡¡ Este proceso es IRREVERSIBLE !!!") + blankLine() +
+        QStringLiteral("¿ Desea borrar este paciente ?");
+    if (ui().ask(MessageKind::Warning, QStringLiteral("¡ Atención !"), question, {Answer::Yes, Answer::No},
+                 Answer::No) != Answer::Yes)
+        return false;
+    try {
+        dm.CommitMain();
+        dm.CommitDoc();
+        dm.ExecSqlDoc(QStringLiteral("delete from documentos where tipo='PAX' and idtipo1=?"), {historia});
+        dm.ExecSql(QStringLiteral("delete from cpdatos where tabla='HIST' and id1=?"), {historia});
+        if (TpvLog::exists())
+            TpvLog::instance().post(runState().CurrentUserId, LogPacientesBorrar,
+                                    QStringLiteral("HIST=") + QString::number(historia) +
+                                        QStringLiteral(" - ") + appnom);
+        dm.ExecSql(QStringLiteral("delete from pacientes where historia=?"), {historia});
+        dm.CommitDoc();
+        dm.CommitMain();
+        return true;
+    } catch (const fb::Error& e) {
+        if (dm.IbtDoc().isActive())
+            dm.IbtDoc().rollback();
+        if (dm.Ibt().isActive())
+            dm.Ibt().rollback();
+        ui().error(QStringLiteral("Ha ocurrido el siguiente error al borrar el paciente:") + blankLine() +
+                   e.message());
+        return false;
+    }
+}
+
+} // namespace pv

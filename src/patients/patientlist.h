@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+#include <map>
+
+namespace pv {
+
+class Tdm;
+class TSortCol;
+
+// The patient list's statement for a search text on the active sort column: the number for
+// "Historia", a dd/mm/yyyy date for the birth date, a case-insensitive part of the text for any
+// other column; ordered as the sort column says. Values are bound. `problem` holds the message
+// when the text does not suit the column. A user other than the administrator never finds a
+// patient with cancelled data by name, DNI or birth date.
+struct PatientListQuery {
+    QString sql;
+    std::map<QString, QVariant> params;
+    QString problem;
+};
+PatientListQuery patientListQuery(const TSortCol& sort, const QString& searchText);
+
+// Deletes a patient who has no visits, with their own documents and custom values, after the
+// user's confirmation; the refusal, the question and any error are shown. True when deleted.
+bool deletePatient(Tdm& dm, int historia, const QString& appnom);
+
+} // namespace pv

@@ -1,0 +1,491 @@
+#include "patients/tfpacientes2.h"
+
+#include "common/defaulttemplates.h"
+#include "common/dialogparts.h"
+#include "common/labels.h"
+#include "common/tpvedfecha.h"
+#include "config/runstate.h"
+#include "db/datamod.h"
+#include "db/labeltables.h"
+#include "log/logactions.h"
+#include "log/tpvlog.h"
+#include "patients/customfields.h"
+#include "patients/patientphoto.h"
+#include "patients/patientrules.h"
+#include "patients/tdmpax.h"
+#include "patients/tfintrocp.h"
+#include "platform/fb/dataset.h"
+#include "platform/fb/error.h"
+#include "platform/fb/statement.h"
+#include "platform/runtime/clock.h"
+#include "platform/runtime/uiservice.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QTabWidget>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace pv {
+
+namespace {
+
+// The line edits of the file: object name, column, length, forced to upper case.
+struct TextField {
+    const char* name;
+    const char* column;
+    int length;
+    bool upper;
+    const char* caption;
+};
+const TextField kTextFields[] = {
+    {"EdNombre", "NOMBRE", 30, true, "Nombre"},
+    {"EdApp1", "APP1", 30, true, "Primer Apellido"},
+    {"EdApp2", "APP2", 30, true, "Segundo Apellido"},
+    {"EdDni", "DNI", 15, true, "DNI"},
+    {"EdProfesion", "PROFESION", 30, true, "Profesión"},
+    {"EdDireccion", "DIRECCION", 50, false, "Dirección"},
+    {"EdDireccion2", "DIRECCION2", 50, false, ""},
+    {"EdCp", "CP", 5, false, "CP"},
+    {"EdPoblacion", "POBLACION", 50, false, "Población"},
+    {"EdProvincia", "PROVINCIA", 30, false, "Provincia"},
+    {"EdTelefono", "TELEFONO", 30, false, "Teléfono"},
+    {"EdMovil", "MOVIL", 30, false, "Móvil"},
+    {"EdEmail", "EMAIL", 50, false, "Email"},
+    {"EdPoliza", "POLIZA", 50, false, "Póliza"},
+};
+
+struct CheckField {
+    const char* name;
+    const char* column;
+    const char* caption;
+};
+const CheckField kCheckFields[] = {
+    {"ChkLopd", "LOPD", "Ha firmado el consentimiento para recabar sus datos según la LOPD"},
+    {"ChkLopdno", "LOPDNO",
+     "Cancelación LOPD solicitada (invisible para todos excepto para el Administrador)"},
+    {"ChkInactivo", "DESACTIVADO", "Inactivo (no se podrán introducir más visitas)"},
+};
+
+void forceUpperCase(QLineEdit* edit) {
+    QObject::connect(edit, &QLineEdit::textEdited, edit, [edit](const QString& text) {
+        const QString upper = text.toUpper();
+        if (upper == text)
+            return;
+        const int cursor = edit->cursorPosition();
+        edit->setText(upper);
+        edit->setCursorPosition(cursor);
+    });
+}
+
+QComboBox* fixedList(QWidget* parent, const char* name, const QStringList& items) {
+    auto* box = new QComboBox(parent);
+    box->setObjectName(QLatin1String(name));
+    box->addItem(QString());
+    box->addItems(items);
+    return box;
+}
+
+} // namespace
+
+TfPacientes2::TfPacientes2(Tdmpax& pax, CustomFieldStore& customFields, bool customFieldsDefined,
+                           bool newPatient, QWidget* parent)
+    : QDialog(parent), swAlta(newPatient), pax_(pax), customFields_(customFields),
+      customFieldsDefined_(customFieldsDefined) {
+    setObjectName(QStringLiteral("TfPacientes2"));
+    build();
+    fillInsurers();
+    if (swAlta) {
+        setWindowTitle(QStringLiteral("Nuevo paciente"));
+        clearFields();
+        edit("EdHistoria")->setText(QString::number(pax_.proposedHistoryNumber()));
+        showNewMode(true);
+        edit("EdHistoria")->setFocus();
+    } else {
+        loadPatient();
+        showNewMode(false);
+        edit("EdNombre")->setFocus();
+    }
+    swModificado = false;
+}
+
+QLineEdit* TfPacientes2::edit(const char* name) const {
+    return findChild<QLineEdit*>(QLatin1String(name));
+}
+QComboBox* TfPacientes2::combo(const char* name) const {
+    return findChild<QComboBox*>(QLatin1String(name));
+}
+QCheckBox* TfPacientes2::check(const char* name) const {
+    return findChild<QCheckBox*>(QLatin1String(name));
+}
+
+void TfPacientes2::build() {
+    tabs_ = new QTabWidget(this);
+    auto* page = new QWidget;
+    auto* grid = new QGridLayout(page);
+    int row = 0;
+    auto* history = new QLineEdit(page);
+    history->setObjectName(QStringLiteral("EdHistoria"));
+    history->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{1,9}")), history));
+    connect(history, &QLineEdit::editingFinished, this, [this] {
+        if (swAlta && edit("EdHistoria")->isEnabled())
+            checkHistoryNumber();
+    });
+    grid->addWidget(new QLabel(QStringLiteral("Nº de historia"), page), row, 0);
+    grid->addWidget(history, row++, 1);
+    for (const TextField& f : kTextFields) {
+        auto* e = new QLineEdit(page);
+        e->setObjectName(QLatin1String(f.name));
+        e->setMaxLength(f.length);
+        if (f.upper)
+            forceUpperCase(e);
+        connect(e, &QLineEdit::textEdited, this, &TfPacientes2::markModified);
+        if (f.column == QByteArrayLiteral("EMAIL")) {
+            auto* mail = new QPushButton(QStringLiteral("Email"), page);
+            mail->setObjectName(QStringLiteral("LbEmail"));
+            mail->setFlat(true);
+            mail->setCursor(Qt::PointingHandCursor);
+            connect(mail, &QPushButton::clicked, this, [this] {
+                const QString address = edit("EdEmail")->text().trimmed();
+                if (address.isEmpty())
+                    ui().warning(QStringLiteral("Debe introducir el correo electrónico del paciente."));
+                else
+                    QDesktopServices::openUrl(QUrl(QStringLiteral("mailto:") + address));
+            });
+            grid->addWidget(mail, row, 0);
+        } else {
+            grid->addWidget(new QLabel(QString::fromUtf8(f.caption), page), row, 0);
+        }
+        grid->addWidget(e, row++, 1);
+    }
+    birth_ = new TpvEdFecha(page);
+    birth_->setObjectName(QStringLiteral("EdFnaci"));
+    age_ = new QLabel(page);
+    age_->setObjectName(QStringLiteral("LbEdad"));
+    connect(birth_, &QLineEdit::textEdited, this, &TfPacientes2::markModified);
+    connect(birth_, &QLineEdit::editingFinished, this, &TfPacientes2::updateAge);
+    grid->addWidget(new QLabel(QStringLiteral("F.Nacimiento"), page), row, 0);
+    grid->addWidget(birth_, row, 1);
+    grid->addWidget(age_, row++, 2);
+
+    auto* lists = new QHBoxLayout;
+    QComboBox* sex = fixedList(page, "CbSexo", {QStringLiteral("H"), QStringLiteral("M")});
+    QComboBox* group =
+        fixedList(page, "CbGs1",
+                  {QStringLiteral("A "), QStringLiteral("B "), QStringLiteral("AB"), QStringLiteral("O ")});
+    QComboBox* rh = fixedList(page, "CbGs2", {QStringLiteral("+"), QStringLiteral("-")});
+    for (auto [caption, box] : {std::pair{"Sexo", sex}, std::pair{"Gr.", group}, std::pair{"Rh", rh}}) {
+        lists->addWidget(new QLabel(QString::fromUtf8(caption), page));
+        lists->addWidget(box);
+        connect(box, &QComboBox::activated, this, &TfPacientes2::markModified);
+    }
+    lists->addStretch();
+    grid->addLayout(lists, row++, 0, 1, 3);
+
+    auto* insurer = new QComboBox(page);
+    insurer->setObjectName(QStringLiteral("CbSeguro"));
+    auto* rate = new QComboBox(page);
+    rate->setObjectName(QStringLiteral("CbBaremo"));
+    rateLabel_ = new QLabel(QStringLiteral("Baremo"), page);
+    connect(insurer, &QComboBox::activated, this, [this] { insurerChanged(true); });
+    connect(rate, &QComboBox::activated, this, &TfPacientes2::markModified);
+    grid->addWidget(new QLabel(QStringLiteral("Seguro"), page), row, 0);
+    grid->addWidget(insurer, row++, 1);
+    grid->addWidget(rateLabel_, row, 0);
+    grid->addWidget(rate, row++, 1);
+    for (const CheckField& f : kCheckFields) {
+        auto* box = new QCheckBox(QString::fromUtf8(f.caption), page);
+        box->setObjectName(QLatin1String(f.name));
+        connect(box, &QCheckBox::clicked, this, &TfPacientes2::markModified);
+        grid->addWidget(box, row++, 0, 1, 3);
+    }
+    tabs_->addTab(page, QStringLiteral("Datos"));
+    connect(check("ChkLopdno"), &QCheckBox::clicked, this, [](bool ticked) {
+        if (ticked)
+            ui().info(QStringLiteral(
+                          "Si marca esta casilla, TODOS los datos de este paciente se ocultarán para todos "
+                          "los usuarios excepto el Administrador"),
+                      QStringLiteral("Atención"));
+    });
+
+    notes_ = new QPlainTextEdit;
+    notes_->setObjectName(QStringLiteral("MemoObs"));
+    connect(notes_, &QPlainTextEdit::textChanged, this, &TfPacientes2::markModified);
+    tabs_->addTab(notes_, QStringLiteral("Observaciones"));
+
+    auto* photoPage = new QWidget;
+    photoView_ = new QLabel(photoPage);
+    photoView_->setObjectName(QStringLiteral("ImgFoto"));
+    photoView_->setAlignment(Qt::AlignCenter);
+    photoView_->setMinimumSize(335, 187);
+    QPushButton* choose = namedButton(photoPage, "BbSeleccionarFoto", QStringLiteral("Seleccionar foto"));
+    QPushButton* drop = namedButton(photoPage, "BbEliminarFoto", QStringLiteral("Eliminar foto"));
+    connect(choose, &QPushButton::clicked, this, &TfPacientes2::SeleccionarFoto);
+    connect(drop, &QPushButton::clicked, this, &TfPacientes2::EliminarFoto);
+    auto* photoLayout = new QVBoxLayout(photoPage);
+    photoLayout->addWidget(photoView_, 1);
+    photoLayout->addLayout(buttonRow({choose, drop}));
+    tabs_->addTab(photoPage, QStringLiteral("Foto"));
+    // The documents of the patient arrive with the documents module.
+    tabs_->addTab(new QWidget, QStringLiteral("Documentos"));
+    tabs_->setTabEnabled(3, false);
+
+    QPushButton* save = namedButton(this, "BbGuardar", QStringLiteral("Guardar"));
+    QPushButton* quit = namedButton(this, "BbSalir", QStringLiteral("Salir"));
+    QPushButton* custom = namedButton(this, "BbCp", QStringLiteral("C.P."));
+    QPushButton* labels = namedButton(this, "BbEtiquetas", QStringLiteral("Imprimir Etiquetas de paciente"));
+    QPushButton* sms = namedButton(this, "BbSms", QStringLiteral("Enviar SMS"));
+    sms->setEnabled(false); // SMS sending arrives with the messaging module
+    connect(save, &QPushButton::clicked, this, &TfPacientes2::Guardar);
+    connect(quit, &QPushButton::clicked, this, &QDialog::reject);
+    connect(custom, &QPushButton::clicked, this, &TfPacientes2::CamposPersonalizados);
+    connect(labels, &QPushButton::clicked, this, &TfPacientes2::ImprimirEtiquetas);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(tabs_);
+    layout->addLayout(buttonRow({save, quit}, {custom, labels, sms}));
+}
+
+void TfPacientes2::showNewMode(bool creating) {
+    edit("EdHistoria")->setEnabled(creating);
+    findChild<QPushButton*>(QStringLiteral("BbEtiquetas"))->setEnabled(!creating);
+    for (int tab = 1; tab < tabs_->count(); ++tab)
+        tabs_->setTabVisible(tab, !creating);
+    tabs_->setCurrentIndex(0);
+}
+
+void TfPacientes2::fillInsurers() {
+    QComboBox* insurer = combo("CbSeguro");
+    insurer->clear();
+    fb::Statement q(pax_.dm().Ibt(), QStringLiteral("select id, nombre from seguros order by nombre"));
+    q.execute();
+    while (q.next())
+        insurer->addItem(q.value(1).toString(), q.value(0));
+}
+
+void TfPacientes2::insurerChanged(bool byUser) {
+    QComboBox* rate = combo("CbBaremo");
+    rate->clear();
+    rate->addItem(QStringLiteral("PREDETERMINADA"), 0);
+    const QVariant insurer = combo("CbSeguro")->currentData();
+    if (insurer.isValid()) {
+        fb::Statement q(pax_.dm().Ibt(),
+                        QStringLiteral("select id, nombre from tarifas where cia=? order by nombre"));
+        q.execute({insurer});
+        while (q.next())
+            rate->addItem(q.value(1).toString(), q.value(0));
+    }
+    rate->setCurrentIndex(0);
+    rate->setVisible(rate->count() > 1);
+    rateLabel_->setVisible(rate->count() > 1);
+    if (byUser)
+        markModified();
+}
+
+void TfPacientes2::clearFields() {
+    loading_ = true;
+    for (QLineEdit* e : findChildren<QLineEdit*>())
+        e->clear();
+    birth_->SetAsDate({});
+    for (const char* name : {"CbSexo", "CbGs1", "CbGs2"})
+        combo(name)->setCurrentIndex(0);
+    combo("CbSeguro")->setCurrentIndex(combo("CbSeguro")->findData(1));
+    insurerChanged(false);
+    for (const CheckField& f : kCheckFields)
+        check(f.name)->setChecked(false);
+    notes_->clear();
+    setPhoto({});
+    updateAge();
+    loading_ = false;
+}
+
+void TfPacientes2::loadPatient() {
+    loading_ = true;
+    const fb::DataSet& pac = pax_.IbdPac();
+    edit("EdHistoria")->setText(pac.asString("HISTORIA"));
+    for (const TextField& f : kTextFields)
+        edit(f.name)->setText(pac.asString(f.column).trimmed());
+    birth_->SetAsDate(pac.value("FNACI").toDate());
+    combo("CbSexo")->setCurrentText(pac.asString("SEXO"));
+    combo("CbGs1")->setCurrentText(pac.value("GS1").toString());
+    combo("CbGs2")->setCurrentText(pac.asString("GS2"));
+    combo("CbSeguro")->setCurrentIndex(combo("CbSeguro")->findData(pac.value("SEGURO")));
+    insurerChanged(false);
+    const int rate = combo("CbBaremo")->findData(pac.value("TARIFA").toInt());
+    combo("CbBaremo")->setCurrentIndex(rate < 0 ? 0 : rate);
+    for (const CheckField& f : kCheckFields)
+        check(f.name)->setChecked(pac.asString(f.column) == u"S");
+    notes_->setPlainText(pac.asString("OBS"));
+    setPhoto(pac.value("FOTO").toByteArray());
+    updateAge();
+    setWindowTitle(QStringLiteral("Historia ") + pac.asString("HISTORIA") + QStringLiteral(" - ") +
+                   pac.asString("APPNOM"));
+    loading_ = false;
+    swModificado = false;
+}
+
+void TfPacientes2::markModified() {
+    if (!loading_)
+        swModificado = true;
+}
+
+void TfPacientes2::updateAge() {
+    age_->setText(QStringLiteral("Edad actual ") + ageText(clock().now().date(), birth_->GetAsDate()));
+}
+
+void TfPacientes2::setPhoto(const QByteArray& jpeg) {
+    photo_ = jpeg;
+    QPixmap picture;
+    if (!jpeg.isEmpty() && picture.loadFromData(jpeg))
+        photoView_->setPixmap(
+            picture.scaled(photoView_->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    else
+        photoView_->clear();
+}
+
+bool TfPacientes2::checkHistoryNumber() {
+    bool isNumber = false;
+    const int historia = edit("EdHistoria")->text().toInt(&isNumber);
+    const bool inUse = isNumber && pax_.historyNumberInUse(historia);
+    if (!isNumber || historia <= 0 || inUse) {
+        if (inUse)
+            ui().info(QStringLiteral("Este nº de historia ya existe. Seleccione otro."));
+        else
+            ui().info(QStringLiteral("Introduzca un nº de historia."));
+        edit("EdHistoria")->setText(QString::number(pax_.proposedHistoryNumber()));
+        edit("EdHistoria")->setFocus();
+        return false;
+    }
+    return true;
+}
+
+void TfPacientes2::writeRow() {
+    fb::DataSet& pac = pax_.IbdPac();
+    if (pac.state() == fb::DataSetState::Browse)
+        pac.edit();
+    pac.setValue(QStringLiteral("HISTORIA"), edit("EdHistoria")->text().toInt());
+    for (const TextField& f : kTextFields) {
+        const QString text = edit(f.name)->text();
+        pac.setValue(QLatin1String(f.column), f.column == QByteArrayLiteral("CP") ? text : text.trimmed());
+    }
+    const QDate birth = birth_->GetAsDate();
+    pac.setValue(QStringLiteral("FNACI"), birth.isValid() ? QVariant(birth) : QVariant());
+    for (const char* name : {"CbSexo", "CbGs1", "CbGs2"}) {
+        const QString text = combo(name)->currentText();
+        pac.setValue(QString::fromLatin1(name + 2).toUpper(), text.isEmpty() ? QVariant() : QVariant(text));
+    }
+    pac.setValue(QStringLiteral("SEGURO"), combo("CbSeguro")->currentData());
+    pac.setValue(QStringLiteral("TARIFA"), combo("CbBaremo")->currentData());
+    for (const CheckField& f : kCheckFields)
+        pac.setValue(QLatin1String(f.column),
+                     check(f.name)->isChecked() ? QStringLiteral("S") : QStringLiteral("N"));
+    pac.setValue(QStringLiteral("OBS"), notes_->toPlainText());
+    pac.setValue(QStringLiteral("FOTO"), photo_.isEmpty() ? QVariant() : QVariant(photo_));
+}
+
+bool TfPacientes2::Guardar() {
+    if (edit("EdNombre")->text().trimmed().isEmpty() || edit("EdApp1")->text().trimmed().isEmpty()) {
+        ui().warning(
+            QStringLiteral("Debe introducir el nombre y por lo menos el primer apellido del paciente."));
+        return false;
+    }
+    fb::DataSet& pac = pax_.IbdPac();
+    if (swAlta) {
+        if (!checkHistoryNumber())
+            return false;
+        const int historia = edit("EdHistoria")->text().toInt();
+        try {
+            pac.append();
+            writeRow();
+            pac.post();
+            pax_.dm().Ibt().commitRetaining();
+            pax_.raiseHistoryGenerator(historia);
+            pax_.dm().Ibt().commitRetaining();
+        } catch (const fb::Error&) {
+            if (pac.state() != fb::DataSetState::Browse)
+                pac.cancel();
+            ui().error(QStringLiteral("Error al guardar la historia."));
+            return false;
+        }
+        if (TpvLog::exists())
+            TpvLog::instance().post(runState().CurrentUserId, LogPacientesNuevo,
+                                    QStringLiteral("HIST=") + QString::number(historia));
+        swAlta = false;
+        swModificado = true;
+        showNewMode(false);
+        setWindowTitle(QStringLiteral("Historia ") + QString::number(historia) + QStringLiteral(" - ") +
+                       pac.asString("APPNOM"));
+        return true;
+    }
+    try {
+        writeRow();
+        pac.post();
+        pax_.dm().Ibt().commitRetaining();
+    } catch (const fb::Error& e) {
+        if (pac.state() != fb::DataSetState::Browse)
+            pac.cancel();
+        ui().error(e.message());
+        return false;
+    }
+    swModificado = true;
+    accept();
+    return true;
+}
+
+void TfPacientes2::SeleccionarFoto() {
+    const QString path =
+        ui().openFileName(QStringLiteral("Seleccione foto"), QString(),
+                          QStringLiteral("Imágenes (*.jpg *.jpeg *.bmp *.JPG *.JPEG *.BMP)"));
+    if (path.isEmpty())
+        return;
+    const std::optional<QByteArray> jpeg = readPatientPhoto(path);
+    if (!jpeg) {
+        ui().warning(QStringLiteral("Ha ocurrido un error al cargar la imagen."), QStringLiteral("!"));
+        return;
+    }
+    setPhoto(*jpeg);
+    markModified();
+}
+
+void TfPacientes2::EliminarFoto() {
+    if (!ui().confirm(QStringLiteral("¿ Seguro que quiere eliminar la foto ?"), QStringLiteral("Atención")))
+        return;
+    setPhoto({});
+    markModified();
+}
+
+void TfPacientes2::CamposPersonalizados() {
+    if (!customFieldsDefined_) {
+        ui().info(
+            QStringLiteral("No tiene definido ningún campo personalizado de pacientes.") + blankLine() +
+            QStringLiteral("Para definir los campos personalizados entre como administrador y vaya a la "
+                           "opción \"Administrador\" -> \"Campos personalizados\""));
+        return;
+    }
+    if (swAlta) {
+        ui().info(
+            QStringLiteral("Antes de poder introducir los campos personalizados debe guardar el paciente."));
+        return;
+    }
+    TfIntrocp values(customFields_, QStringLiteral("HIST"), pax_.IbdPac().asInt("HISTORIA"), this);
+    values.setWindowTitle(QStringLiteral("Campos personalizados de ") + pax_.IbdPac().asString("APPNOM"));
+    values.exec();
+}
+
+void TfPacientes2::ImprimirEtiquetas() {
+    report::MemoryTable& labels = pax_.dm().CdsEtiPac();
+    fillPatientLabel(labels, pax_.IbdPac().record(pax_.IbdPac().currentRow()));
+    askAndPrintLabels(kPatientLabelFile, labels, runState().CopiasEtiPac, runState().ImpEtiPac);
+    labels.clear();
+}
+
+} // namespace pv

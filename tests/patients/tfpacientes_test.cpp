@@ -1,0 +1,227 @@
+// The patient list and file on a real database: searching, new and edited patients, masking of
+// cancelled data, deletion rules and custom fields through their windows.
+
+#include "support/datamodulefixture.h"
+
+#include "common/tsortcol.h"
+#include "patients/customfields.h"
+#include "patients/patientlist.h"
+#include "patients/tdmpax.h"
+#include "patients/tfcamposp.h"
+#include "patients/tfintrocp.h"
+#include "patients/tfpacientes.h"
+#include "patients/tfpacientes2.h"
+#include "platform/fb/dataset.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTableView>
+#include <QTableWidget>
+
+using namespace pv;
+
+namespace {
+
+class PatientScreensTest : public pvtest::DataModuleTest {
+protected:
+    void SetUp() override {
+        DataModuleTest::SetUp();
+        resetRunState();
+        const char* rows[] = {
+            "(1, 'ANA', 'GARCIA', 'LOPEZ', 'GARCIA LOPEZ', 'GARCIA LOPEZ, ANA', '11111111A', 'N', "
+            "'1980-05-01')",
+            "(2, 'LUIS', 'PEÑA', '', 'PEÑA', 'PEÑA, LUIS', '22222222B', 'S', '1975-02-03')",
+            "(3, 'EVA', 'SANZ', 'GARCIA', 'SANZ GARCIA', 'SANZ GARCIA, EVA', '33333333C', 'N', '1990-12-24')",
+        };
+        for (const char* r : rows)
+            dm->ExecSql(
+                QStringLiteral("insert into pacientes (historia, nombre, app1, app2, apellidos, appnom, dni, "
+                               "lopdno, fnaci) values ") +
+                QString::fromUtf8(r));
+        dm->CommitMain();
+    }
+    void TearDown() override {
+        resetRunState();
+        DataModuleTest::TearDown();
+    }
+    static QStringList shownNames(TfPacientes& list) {
+        QStringList names;
+        auto* model = list.grid()->model();
+        for (int row = 0; row < model->rowCount(); ++row)
+            names << model->index(row, 1).data().toString();
+        return names;
+    }
+};
+
+TEST_F(PatientScreensTest, SearchesOnTheActiveColumnAndRefusesTextsThatDoNotSuitIt) {
+    TSortCol sort;
+    sort.Columnas = {"HISTORIA", "APPNOM", "FNACI", "DNI"};
+    const struct {
+        const char* column;
+        const char* text;
+        const char* problemStart; // empty: a good search
+        int rows;
+    } cases[] = {
+        {"HISTORIA", "12A", "La búsqueda se realiza sobre la columna activa.\n\n12A no es un nº de historia",
+         0},
+        {"HISTORIA", " 3 ", "", 1},
+        {"FNACI", "31/02/2020",
+         "La búsqueda se realiza sobre la columna activa.\n\n31/02/2020 no es una fecha", 0},
+        {"FNACI", "24/12/1990", "", 1},
+        {"APPNOM", "gar", "", 2},
+        {"APPNOM", "X' or 1=1 --", "", 0},
+        {"DNI", "2222", "", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.column) + " " + c.text);
+        sort.ColActiva = QString::fromLatin1(c.column);
+        const PatientListQuery q = patientListQuery(sort, QString::fromUtf8(c.text));
+        if (*c.problemStart) {
+            EXPECT_TRUE(q.problem.startsWith(QString::fromUtf8(c.problemStart))) << q.problem.toStdString();
+            continue;
+        }
+        ASSERT_TRUE(q.problem.isEmpty());
+        fb::DataSet found(dm->Ibt());
+        ASSERT_TRUE(dm->OpenDataSetSql(found, q.sql, q.params) || c.rows == 0);
+        EXPECT_EQ(found.recordCount(), c.rows);
+    }
+}
+
+TEST_F(PatientScreensTest, CancelledDataIsMaskedForUsersAndShownToTheAdministrator) {
+    {
+        TfPacientes list(*dm);
+        EXPECT_EQ(shownNames(list), (QStringList{"GARCIA LOPEZ, ANA", "PEÑA, LUIS", "SANZ GARCIA, EVA"}));
+    }
+    runState().CurrentUserId = 7;
+    TfPacientes list(*dm);
+    EXPECT_EQ(shownNames(list), (QStringList{"GARCIA LOPEZ, ANA", "Cancelación LOPD", "SANZ GARCIA, EVA"}));
+    EXPECT_EQ(list.grid()->model()->index(1, 4).data().toString(), QString()) << "DNI hidden";
+    EXPECT_EQ(list.grid()->model()->index(1, 2).data().toString(), QString()) << "birth date hidden";
+    EXPECT_EQ(list.grid()->model()->index(1, 1).data(Qt::EditRole).toString(),
+              QStringLiteral("Cancelación LOPD"));
+
+    list.pax().IbdPac().moveTo(1);
+    ui->clear();
+    list.Editar();
+    list.Borrar();
+    EXPECT_EQ(ui->texts(),
+              QStringList(2, QStringLiteral("Este paciente ha solicitado la cancelación de sus datos.\n"
+                                            "Sólo el administrador puede acceder a ellos.")));
+
+    // Searching by name, DNI or birth date never finds the patient.
+    for (const auto& [column, text] :
+         {std::pair{"APPNOM", "PEÑA"}, std::pair{"DNI", "22222222B"}, std::pair{"FNACI", "03/02/1975"}}) {
+        list.sortColumn().ColActiva = QString::fromLatin1(column);
+        list.searchBox()->setText(QString::fromUtf8(text));
+        ASSERT_TRUE(list.refresh());
+        EXPECT_EQ(list.pax().IbdPac().recordCount(), 0) << column;
+    }
+}
+
+TEST_F(PatientScreensTest, ANewPatientTakesTheNextNumberAndRaisesTheGenerator) {
+    dm->ExecSql(QStringLiteral("set generator IDHISTORIA to 1"));
+    TfPacientes list(*dm);
+    CustomFieldStore store(dm->Ibdb());
+    TfPacientes2 file(list.pax(), store, false, true);
+    EXPECT_EQ(file.windowTitle(), QStringLiteral("Nuevo paciente"));
+    EXPECT_EQ(file.edit("EdHistoria")->text(), QStringLiteral("4"));
+
+    EXPECT_FALSE(file.Guardar());
+    EXPECT_EQ(ui->texts().last(),
+              QStringLiteral("Debe introducir el nombre y por lo menos el primer apellido del paciente."));
+
+    file.edit("EdNombre")->setText(QStringLiteral(" MARÍA "));
+    file.edit("EdApp1")->setText(QStringLiteral("D'ANGELO"));
+    file.edit("EdHistoria")->setText(QStringLiteral("2"));
+    EXPECT_FALSE(file.Guardar());
+    EXPECT_EQ(ui->texts().last(), QStringLiteral("Este nº de historia ya existe. Seleccione otro."));
+    EXPECT_EQ(file.edit("EdHistoria")->text(), QStringLiteral("4")) << "the proposal comes back";
+
+    file.edit("EdHistoria")->setText(QStringLiteral("500"));
+    ASSERT_TRUE(file.Guardar());
+    EXPECT_FALSE(file.swAlta) << "the window stays open for labels, photo and documents";
+    EXPECT_EQ(file.windowTitle(), QStringLiteral("Historia 500 - D'ANGELO, MARÍA"));
+    dm->CommitMain();
+    EXPECT_EQ(committed(QStringLiteral("select appnom from pacientes where historia=500")).toString(),
+              QStringLiteral("D'ANGELO, MARÍA"));
+    EXPECT_EQ(committed(QStringLiteral("select lopd from pacientes where historia=500")).toString(),
+              QStringLiteral("N"));
+    EXPECT_EQ(dm->NextGeneratorValue(QStringLiteral("IDHISTORIA")), 501) << "the visit screen's next patient";
+}
+
+TEST_F(PatientScreensTest, EditingWritesTheFileBackAndMarksItChanged) {
+    TfPacientes list(*dm);
+    list.pax().IbdPac().moveTo(2);
+    CustomFieldStore store(dm->Ibdb());
+    TfPacientes2 file(list.pax(), store, false, false);
+    EXPECT_EQ(file.windowTitle(), QStringLiteral("Historia 3 - SANZ GARCIA, EVA"));
+    EXPECT_FALSE(file.edit("EdHistoria")->isEnabled());
+    EXPECT_FALSE(file.swModificado);
+    file.edit("EdApp2")->setText(QStringLiteral("  "));
+    file.combo("CbSexo")->setCurrentText(QStringLiteral("M"));
+    ASSERT_TRUE(file.Guardar());
+    dm->CommitMain();
+    EXPECT_EQ(committed(QStringLiteral("select appnom from pacientes where historia=3")).toString(),
+              QStringLiteral("SANZ, EVA"));
+    EXPECT_EQ(committed(QStringLiteral("select sexo from pacientes where historia=3")).toString(),
+              QStringLiteral("M"));
+}
+
+TEST_F(PatientScreensTest, APatientWithVisitsIsKeptAndOneWithoutGoesWithDocumentsAndValues) {
+    dm->ExecSql(
+        QStringLiteral("insert into visitas (id, historia, fecha, medico) values (1, 1, current_date, 1)"));
+    dm->ExecSql(QStringLiteral("insert into cpdatos (id, tabla, id1, id2, id3) values (1, 'HIST', 3, 0, 0)"));
+    dm->ExecSqlDoc(
+        QStringLiteral("insert into documentos (id, tipo, idtipo1, idtipo2) values (1, 'PAX', 3, 0)"));
+    dm->CommitMain();
+    dm->CommitDoc();
+
+    EXPECT_FALSE(deletePatient(*dm, 1, QStringLiteral("GARCIA LOPEZ, ANA")));
+    EXPECT_EQ(ui->texts().last(),
+              QStringLiteral("Este paciente tiene 1 visita(s)\n\ny por lo tanto no se puede borrar"));
+
+    ui->thenAnswer(Answer::No);
+    EXPECT_FALSE(deletePatient(*dm, 3, QStringLiteral("SANZ GARCIA, EVA")));
+    ui->thenAnswer(Answer::Yes);
+    EXPECT_TRUE(deletePatient(*dm, 3, QStringLiteral("SANZ GARCIA, EVA")));
+    EXPECT_EQ(committed(QStringLiteral("select count(*) from pacientes")).toInt(), 2);
+    EXPECT_EQ(committed(QStringLiteral("select count(*) from cpdatos")).toInt(), 0);
+    pv::fb::Attachment docs = pv::fb::Attachment::attach(run.PathDbDoc);
+    pv::fb::Transaction tr(docs);
+    pv::fb::Statement count(tr, QStringLiteral("select count(*) from documentos"));
+    ASSERT_TRUE(count.executeAndFetch());
+    EXPECT_EQ(count.value(0).toInt(), 0);
+}
+
+TEST_F(PatientScreensTest, FieldsDefinedByTheAdministratorAppearInThePatientsValues) {
+    CustomFieldStore store(dm->Ibdb());
+    {
+        TfCamposp fields(store, QStringLiteral("HIST"));
+        EXPECT_EQ(fields.windowTitle(), QStringLiteral("Campos personalizados de Pacientes"));
+        fields.Nuevo();
+        fields.Guardar();
+        EXPECT_EQ(ui->texts().last(), QStringLiteral("Introduzca el nombre del campo."));
+        fields.findChild<QLineEdit*>(QStringLiteral("EdNombre"))->setText(QStringLiteral("Mutua"));
+        fields.Guardar();
+        EXPECT_EQ(fields.page(), TfCamposp::ListPage);
+        fields.Nuevo();
+        fields.findChild<QLineEdit*>(QStringLiteral("EdNombre"))->setText(QStringLiteral("Hijos"));
+        fields.findChild<QComboBox*>(QStringLiteral("CbTipo"))->setCurrentIndex(1);
+        fields.Guardar();
+        fields.Nuevo();
+        fields.findChild<QLineEdit*>(QStringLiteral("EdNombre"))->setText(QStringLiteral("mutua"));
+        fields.Guardar();
+        EXPECT_EQ(fields.page(), TfCamposp::EditorPage) << "a second field of the same name is refused";
+        EXPECT_EQ(fields.fields().size(), 2u);
+    }
+    TfIntrocp values(store, QStringLiteral("HIST"), 1);
+    ASSERT_EQ(values.grid()->rowCount(), 2);
+    EXPECT_EQ(values.grid()->item(0, 0)->text(), QStringLiteral("Mutua"));
+    qobject_cast<QLineEdit*>(values.grid()->cellWidget(0, 1))->setText(QStringLiteral("Sanitas"));
+    ASSERT_TRUE(values.Guardar());
+    EXPECT_EQ(store.values(QStringLiteral("HIST"), 1)[QStringLiteral("TEXTO001")].toString(),
+              QStringLiteral("Sanitas"));
+    EXPECT_EQ(store.values(QStringLiteral("HIST"), 1)[QStringLiteral("NUMERO001")].toInt(), 0);
+}
+
+} // namespace
