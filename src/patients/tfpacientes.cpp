@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -126,6 +127,10 @@ TfPacientes::TfPacientes(Tdm& dm, QWidget* parent)
     layout->addWidget(grid_, 1);
     layout->addLayout(buttonRow({quit}));
     resize(1000, 600);
+    const int widths[] = {70, 260, 90, 45, 95, 45, 60, 45, 100, 100, 60, 140, 110};
+    for (int column = 0; column < int(std::size(widths)); ++column)
+        grid_->setColumnWidth(column, widths[column]);
+    grid_->verticalHeader()->setDefaultSectionSize(grid_->fontMetrics().height() + 6);
     rememberWindowState(this, 1, {grid_});
 
     sort_.Columnas = {"HISTORIA",  "APPNOM",    "FNACI",    "DNI",  "CP",
@@ -133,8 +138,13 @@ TfPacientes::TfPacientes(Tdm& dm, QWidget* parent)
     sort_.ColActiva = QStringLiteral("HISTORIA");
     loadSharedLists();
     refresh();
-    if (pax_->IbdPac().isEmpty())
-        showEmptyMessage();
+}
+
+void TfPacientes::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (!shownOnce_ && pax_->IbdPac().isEmpty())
+        QTimer::singleShot(0, this, &TfPacientes::showEmptyMessage);
+    shownOnce_ = true;
 }
 
 TfPacientes::~TfPacientes() {

@@ -41,6 +41,8 @@ public:
 
 protected:
     void done(int result) override;
+    // An empty list says how to start, once the window is on screen.
+    void showEvent(QShowEvent* event) override;
 
 private:
     bool currentHidden();
@@ -53,6 +55,7 @@ private:
     std::unique_ptr<CustomFieldStore> customFields_;
     std::unique_ptr<fb::DataSetModel> model_;
     bool customFieldsDefined_ = false;
+    bool shownOnce_ = false;
     TSortCol sort_;
     QTableView* grid_ = nullptr;
     QLineEdit* search_ = nullptr;

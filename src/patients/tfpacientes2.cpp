@@ -154,6 +154,7 @@ void TfPacientes2::build() {
             auto* mail = new QPushButton(QStringLiteral("Email"), page);
             mail->setObjectName(QStringLiteral("LbEmail"));
             mail->setFlat(true);
+            mail->setStyleSheet(QStringLiteral("text-align: left; padding: 0; color: palette(link);"));
             mail->setCursor(Qt::PointingHandCursor);
             connect(mail, &QPushButton::clicked, this, [this] {
                 const QString address = edit("EdEmail")->text().trimmed();
@@ -173,7 +174,8 @@ void TfPacientes2::build() {
     age_ = new QLabel(page);
     age_->setObjectName(QStringLiteral("LbEdad"));
     connect(birth_, &QLineEdit::textEdited, this, &TfPacientes2::markModified);
-    connect(birth_, &QLineEdit::editingFinished, this, &TfPacientes2::updateAge);
+    // The date is taken when the field is left, after this signal: compute the age afterwards.
+    connect(birth_, &QLineEdit::editingFinished, this, &TfPacientes2::updateAge, Qt::QueuedConnection);
     grid->addWidget(new QLabel(QStringLiteral("F.Nacimiento"), page), row, 0);
     grid->addWidget(birth_, row, 1);
     grid->addWidget(age_, row++, 2);
@@ -422,6 +424,7 @@ bool TfPacientes2::Guardar() {
         swAlta = false;
         swModificado = true;
         showNewMode(false);
+        updateAge();
         setWindowTitle(QStringLiteral("Historia ") + QString::number(historia) + QStringLiteral(" - ") +
                        pac.asString("APPNOM"));
         return true;

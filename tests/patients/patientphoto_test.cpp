@@ -51,4 +51,33 @@ TEST(PatientPhoto, UnreadableFilesAreRefused) {
     EXPECT_FALSE(readPatientPhoto(folder.filePath(QStringLiteral("no-existe.jpg"))));
 }
 
+TEST(PatientPhoto, AHeaderClaimingAHugePictureIsRefusedBeforeDecoding) {
+    QTemporaryDir folder;
+    QByteArray bmp("BM");
+    auto put32 = [&bmp](quint32 v) {
+        for (int i = 0; i < 4; ++i)
+            bmp.append(char((v >> (8 * i)) & 0xff));
+    };
+    auto put16 = [&bmp](quint16 v) {
+        bmp.append(char(v & 0xff));
+        bmp.append(char(v >> 8));
+    };
+    put32(54 + 16); // file size: far less than the header claims
+    put32(0);
+    put32(54);
+    put32(40);
+    put32(40000); // width
+    put32(40000); // height
+    put16(1);
+    put16(24);
+    for (int i = 0; i < 6; ++i)
+        put32(0);
+    bmp.append(16, '\0');
+    QFile file(folder.filePath(QStringLiteral("enorme.bmp")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bmp);
+    file.close();
+    EXPECT_FALSE(readPatientPhoto(file.fileName()));
+}
+
 } // namespace

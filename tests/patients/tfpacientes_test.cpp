@@ -3,6 +3,7 @@
 
 #include "support/datamodulefixture.h"
 
+#include "common/defaulttemplates.h"
 #include "common/tsortcol.h"
 #include "patients/customfields.h"
 #include "patients/patientlist.h"
@@ -12,11 +13,18 @@
 #include "patients/tfpacientes.h"
 #include "patients/tfpacientes2.h"
 #include "platform/fb/dataset.h"
+#include "platform/fb/statement.h"
+#include "platform/fb/transaction.h"
+#include "platform/report/report.h"
+#include "support/pdftools.h"
 
 #include <QComboBox>
+#include <QImage>
 #include <QLineEdit>
+#include <QPrinter>
 #include <QTableView>
 #include <QTableWidget>
+#include <QTemporaryDir>
 
 using namespace pv;
 
@@ -165,6 +173,59 @@ TEST_F(PatientScreensTest, EditingWritesTheFileBackAndMarksItChanged) {
               QStringLiteral("SANZ, EVA"));
     EXPECT_EQ(committed(QStringLiteral("select sexo from pacientes where historia=3")).toString(),
               QStringLiteral("M"));
+}
+
+TEST_F(PatientScreensTest, APatientChangedOnAnotherWorkstationIsReportedAndNothingIsHalfSaved) {
+    TfPacientes list(*dm);
+    list.pax().IbdPac().moveTo(2);
+    CustomFieldStore store(dm->Ibdb());
+    TfPacientes2 file(list.pax(), store, false, false);
+    file.edit("EdNombre")->setText(QStringLiteral("EVA MARÍA"));
+
+    fb::Attachment other = fb::Attachment::attach(run.PathDb);
+    fb::Transaction otherTr(other);
+    fb::Statement(otherTr, QStringLiteral("update pacientes set movil='600' where historia=3")).execute();
+    EXPECT_FALSE(file.Guardar());
+    EXPECT_EQ(ui->shown().back().kind, MessageKind::Error);
+    EXPECT_EQ(list.pax().IbdPac().state(), fb::DataSetState::Browse);
+    otherTr.rollback();
+
+    ASSERT_TRUE(file.Guardar()) << "once the other workstation let go, the same save goes through";
+    dm->CommitMain();
+    EXPECT_EQ(committed(QStringLiteral("select nombre from pacientes where historia=3")).toString(),
+              QStringLiteral("EVA MARÍA"));
+}
+
+TEST_F(PatientScreensTest, PhotosOfOtherKindsAreRefusedAndLabelsPrintThePatient) {
+    TfPacientes list(*dm);
+    list.pax().IbdPac().moveTo(0);
+    CustomFieldStore store(dm->Ibdb());
+    TfPacientes2 file(list.pax(), store, false, false);
+    QTemporaryDir folder;
+    QImage(40, 30, QImage::Format_RGB32).save(folder.filePath(QStringLiteral("foto.png")));
+    ui->thenPick(folder.filePath(QStringLiteral("foto.png")));
+    file.SeleccionarFoto();
+    EXPECT_EQ(ui->texts().last(), QStringLiteral("Ha ocurrido un error al cargar la imagen."));
+    EXPECT_FALSE(file.swModificado);
+
+    if (!pvtest::popplerPresent())
+        GTEST_SKIP() << "poppler-utils are not installed";
+    writeMissingDefaultTemplates(folder.path() + u'/');
+    runState().PathFr3 = folder.path() + u'/';
+    const QString out = folder.filePath(QStringLiteral("etiquetas.pdf"));
+    report::Report::setPrinterChooser([out](QPrinter& printer, QWidget*) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(out);
+        return true;
+    });
+    ui->thenInput(QStringLiteral("2"));
+    file.ImprimirEtiquetas();
+    report::Report::setPrinterChooser(nullptr);
+    const QStringList pages = pvtest::pdfPages(out);
+    ASSERT_EQ(pages.size(), 2);
+    EXPECT_TRUE(pages[0].contains(QStringLiteral("GARCIA LOPEZ")));
+    EXPECT_TRUE(pages[0].contains(QStringLiteral("Historia nº 1")));
+    EXPECT_EQ(dm->CdsEtiPac().rowCount(), 0) << "the label rows are emptied afterwards";
 }
 
 TEST_F(PatientScreensTest, APatientWithVisitsIsKeptAndOneWithoutGoesWithDocumentsAndValues) {
