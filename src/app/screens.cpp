@@ -7,6 +7,7 @@
 #include "log/tfverlogs.h"
 #include "patients/customfields.h"
 #include "patients/tfcamposp.h"
+#include "patients/tflistpac.h"
 #include "patients/tfpacientes.h"
 #include "users/passwordcommands.h"
 #include "users/storedpassword.h"
@@ -40,6 +41,7 @@ void registerScreens(TfMenu& menu, StartupSequence& startup) {
         TfPacientes list(Tdm::instance(), &menu);
         list.exec();
     });
+    menu.setScreen(QStringLiteral("miListadoPacientes"), [&menu] { openPatientListing(&menu); });
     for (const auto& [item, kind] : {std::pair{"miCpPacientes", "HIST"}, std::pair{"miCpVisitas", "PAX"}})
         menu.setScreen(QLatin1String(item), [&menu, kind = QLatin1String(kind)] {
             CustomFieldStore store(Tdm::instance().Ibdb());

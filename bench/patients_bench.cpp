@@ -1,0 +1,211 @@
+// Finding patients in a practice of 100,000 patients and 500,000 visits: the look-up's
+// begins-with search on the name, one keystroke at a time (and opening it on the whole table),
+// the large-table mode's "contains" search, and the patient listing filtered on the last visit.
+//
+// The database is built once and kept in the temporary folder ("pulvana_patients_bench_1"),
+// so later runs start at once; delete the folder to build it again.
+
+#include "db/dbcreation.h"
+#include "patients/listpacfilter.h"
+#include "patients/lookupsession.h"
+#include "platform/fb/attachment.h"
+#include "platform/fb/dataset.h"
+#include "platform/fb/statement.h"
+#include "platform/fb/transaction.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <benchmark/benchmark.h>
+#include <stdexcept>
+
+using namespace pv;
+
+namespace {
+
+constexpr int kPatients = 100000;
+constexpr int kVisitsPerPatient = 5;
+
+QString databasePath() {
+    const QString folder = QDir::temp().filePath(QStringLiteral("pulvana_patients_bench_1"));
+    QDir().mkpath(folder);
+    return folder + QStringLiteral("/pulvana.db");
+}
+
+// Surnames and names spread the patients over the alphabet as a real practice's would.
+const char* const kBuild = R"(
+EXECUTE BLOCK (N INTEGER = ?, V INTEGER = ?) AS
+  DECLARE I INTEGER = 1;
+  DECLARE J INTEGER;
+  DECLARE A1 VARCHAR(30);
+  DECLARE A2 VARCHAR(30);
+  DECLARE NOM VARCHAR(30);
+BEGIN
+  WHILE (I <= N) DO BEGIN
+    A1 = DECODE(MOD(I * 7919, 24), 0, 'GARCIA', 1, 'LOPEZ', 2, 'MARTINEZ', 3, 'SANCHEZ', 4, 'PEREZ',
+      5, 'GOMEZ', 6, 'MARTIN', 7, 'JIMENEZ', 8, 'RUIZ', 9, 'HERNANDEZ', 10, 'DIAZ', 11, 'MORENO',
+      12, 'ALVAREZ', 13, 'MUÑOZ', 14, 'ROMERO', 15, 'ALONSO', 16, 'GUTIERREZ', 17, 'NAVARRO',
+      18, 'TORRES', 19, 'DOMINGUEZ', 20, 'VAZQUEZ', 21, 'RAMOS', 22, 'GIL', 'ZAPATA');
+    A2 = DECODE(MOD(I * 104729, 23), 0, 'GARCIA', 1, 'LOPEZ', 2, 'MARTINEZ', 3, 'SANCHEZ', 4, 'PEREZ',
+      5, 'GOMEZ', 6, 'MARTIN', 7, 'JIMENEZ', 8, 'RUIZ', 9, 'HERNANDEZ', 10, 'DIAZ', 11, 'MORENO',
+      12, 'ALVAREZ', 13, 'MUÑOZ', 14, 'ROMERO', 15, 'ALONSO', 16, 'GUTIERREZ', 17, 'NAVARRO',
+      18, 'TORRES', 19, 'DOMINGUEZ', 20, 'VAZQUEZ', 21, 'RAMOS', 'IGLESIAS');
+    NOM = DECODE(MOD(I * 31, 17), 0, 'ANA', 1, 'LUIS', 2, 'MARIA', 3, 'JOSE', 4, 'CARMEN', 5, 'JUAN',
+      6, 'LAURA', 7, 'DAVID', 8, 'ELENA', 9, 'PABLO', 10, 'LUCIA', 11, 'JAVIER', 12, 'PILAR',
+      13, 'CARLOS', 14, 'ROSA', 15, 'MIGUEL', 'ISABEL') || ' ' || I;
+    INSERT INTO PACIENTES (HISTORIA, NOMBRE, APP1, APP2, APELLIDOS, APPNOM, FNACI, SEXO, DNI, CP,
+        POBLACION, SEGURO, LOPD, LOPDNO, DESACTIVADO)
+      VALUES (:I, :NOM, :A1, :A2, :A1 || ' ' || :A2, :A1 || ' ' || :A2 || ', ' || :NOM,
+        DATEADD(-MOD(:I * 13, 30000) DAY TO DATE '2020-01-01'), IIF(MOD(:I, 2) = 0, 'H', 'M'),
+        LPAD(:I, 8, '0'), LPAD(MOD(:I, 52) * 1000 + 1, 5, '0'), 'POBLACION ' || MOD(:I, 300),
+        MOD(:I, 7), 'S', IIF(MOD(:I, 500) = 0, 'S', 'N'), 'N');
+    J = 0;
+    WHILE (J < V) DO BEGIN
+      INSERT INTO VISITAS (ID, HISTORIA, FECHA, MEDICO)
+        VALUES (:I * 10 + :J, :I, DATEADD(-MOD(:I * 37 + :J * 101, 3650) DAY TO TIMESTAMP '2024-01-01 10:00:00'),
+          1 + MOD(:I + :J, 3));
+      J = J + 1;
+    END
+    I = I + 1;
+  END
+END)";
+
+// Opens the benchmark's database, building it the first time.
+fb::Attachment practice() {
+    const QString path = databasePath();
+    if (!QFile::exists(path)) {
+        const QString building = path + QStringLiteral(".building");
+        QFile::remove(building);
+        createCarriedDatabase(building, CarriedDatabase::Main, fb::Credentials::configured());
+        {
+            fb::Attachment db = fb::Attachment::attach(building);
+            fb::Transaction tr(db);
+            fb::Statement block(tr, QString::fromUtf8(kBuild));
+            block.execute({kPatients, kVisitsPerPatient});
+            tr.commit();
+            // Fresh index statistics, as a database in use has them.
+            fb::Transaction stats(db);
+            for (const char* index : {"PACIENTES_APPNOM", "VISITAS_FECHA", "VIS_PAC"}) {
+                fb::Statement s(stats, QStringLiteral("SET STATISTICS INDEX %1").arg(QLatin1String(index)));
+                s.execute();
+            }
+            stats.commit();
+        }
+        if (!QFile::rename(building, path))
+            throw std::runtime_error("the benchmark database could not be kept");
+    }
+    return fb::Attachment::attach(path);
+}
+
+LookupParams byName() {
+    LookupParams p;
+    p.table = QStringLiteral("pacientes");
+    p.keyField = QStringLiteral("historia");
+    p.searchField = QStringLiteral("appnom");
+    p.field3 = QStringLiteral("fnaci");
+    return p;
+}
+
+// Opening the look-up on the whole table (reading every patient's key, name and birth date).
+void BM_LookupOpen(benchmark::State& state) {
+    fb::Attachment db = practice();
+    fb::Transaction tr(db);
+    fb::DataSet rows(tr);
+    for (auto _ : state) {
+        LookupSession session(byName(), rows, true);
+        session.open();
+        benchmark::DoNotOptimize(rows.recordCount());
+    }
+}
+BENCHMARK(BM_LookupOpen)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// One keystroke of a begins-with search on the name: a name typed letter by letter, then
+// erased letter by letter, over and over.
+void BM_LookupBeginsWithKeystroke(benchmark::State& state) {
+    fb::Attachment db = practice();
+    fb::Transaction tr(db);
+    fb::DataSet rows(tr);
+    LookupSession session(byName(), rows, true);
+    session.open();
+    const QString typed = QStringLiteral("MUÑOZ TORRES, CARMEN 4");
+    int position = 0;
+    for (auto _ : state) {
+        // Positions 0..n-1 type the name's letters, n..2n-1 erase them again.
+        if (position < typed.size())
+            session.type(typed.at(position));
+        else
+            session.backspace();
+        position = (position + 1) % (2 * static_cast<int>(typed.size()));
+        benchmark::DoNotOptimize(rows.currentRow());
+    }
+}
+BENCHMARK(BM_LookupBeginsWithKeystroke)->Unit(benchmark::kMicrosecond);
+
+// The large-table mode's search: the patients whose name contains a text.
+void BM_LookupLargeTableContains(benchmark::State& state) {
+    fb::Attachment db = practice();
+    fb::Transaction tr(db);
+    fb::DataSet rows(tr);
+    LookupParams p = byName();
+    p.largeTable = true;
+    LookupSession session(p, rows, true);
+    session.open();
+    for (QChar c : QStringLiteral("TORRES, CARMEN 4"))
+        session.type(c);
+    for (auto _ : state) {
+        session.search();
+        benchmark::DoNotOptimize(rows.recordCount());
+    }
+    state.counters["rows"] = rows.recordCount();
+}
+BENCHMARK(BM_LookupLargeTableContains)->Unit(benchmark::kMillisecond);
+
+// The patient listing of those whose last visit (with two of the three practitioners) was
+// before 2016, with the date computed, ordered by name.
+void BM_ListingLastVisitBefore(benchmark::State& state) {
+    fb::Attachment db = practice();
+    fb::Transaction tr(db);
+    ListpacFilter filter;
+    filter.ultimaVisita = ListpacDates::AntesDe;
+    filter.ultimaDesde = QDate(2016, 1, 1);
+    filter.calcularUltimaVisita = true;
+    filter.medicosSeleccionados = state.range(0) != 0;
+    filter.medicos = {1, 2};
+    filter.orden = {{QStringLiteral("APPNOM"), false}};
+    const ListpacQuery query = buildListpacQuery(filter, false);
+    fb::DataSet rows(tr);
+    for (auto _ : state) {
+        openListpac(rows, query);
+        benchmark::DoNotOptimize(rows.recordCount());
+    }
+    state.counters["rows"] = rows.recordCount();
+}
+BENCHMARK(BM_ListingLastVisitBefore)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The same with a services filter too: patients with any of two services in a year.
+void BM_ListingServicesAndLastVisit(benchmark::State& state) {
+    fb::Attachment db = practice();
+    fb::Transaction tr(db);
+    ListpacFilter filter;
+    filter.ultimaVisita = ListpacDates::APartirDe;
+    filter.ultimaDesde = QDate(2023, 1, 1);
+    filter.servicios1 = {QDate(2023, 1, 1), QDate(2023, 12, 31), false, true, {QStringLiteral("CONS")}};
+    const ListpacQuery query = buildListpacQuery(filter, false);
+    fb::DataSet rows(tr);
+    for (auto _ : state) {
+        openListpac(rows, query);
+        benchmark::DoNotOptimize(rows.recordCount());
+    }
+    state.counters["rows"] = rows.recordCount();
+}
+BENCHMARK(BM_ListingServicesAndLastVisit)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,114 @@
+#include "patients/lookupquery.h"
+
+#include "platform/fb/error.h"
+#include "platform/fb/statement.h"
+
+#include <algorithm>
+
+namespace pv {
+
+namespace {
+
+const QString kMaskCondition = QStringLiteral("(LOPDNO is null or LOPDNO<>'S')");
+const QString kTextParam = QStringLiteral("LOOKUP_TEXT");
+
+} // namespace
+
+LookupQuery::LookupQuery(const LookupParams& params, bool masked)
+    : table_(fb::checkedIdentifier(params.table)), filter_(params.filter.trimmed()),
+      filterParams_(params.filterParams), masked_(masked && table_ == QLatin1String("PACIENTES")) {
+    const std::pair<const QString*, const QString*> columns[] = {{&params.keyField, &params.keyTitle},
+                                                                 {&params.searchField, &params.searchTitle},
+                                                                 {&params.field3, &params.title3},
+                                                                 {&params.field4, &params.title4},
+                                                                 {&params.field5, &params.title5}};
+    for (int i = 0; i < 5; ++i) {
+        const auto& [field, title] = columns[i];
+        if (field->trimmed().isEmpty()) {
+            if (i < 2)
+                throw fb::Error(QStringLiteral("The look-up needs a key field and a search field."));
+            continue;
+        }
+        fields_ << fb::checkedIdentifier(field->trimmed());
+        titles_ << (title->isEmpty() ? field->trimmed() : *title);
+    }
+    for (const QString& column : params.extraOrder)
+        extraOrder_ << fb::checkedIdentifier(column.trimmed());
+    for (const auto& entry : filterParams_)
+        if (entry.first.compare(kTextParam, Qt::CaseInsensitive) == 0)
+            throw fb::Error(QStringLiteral("The look-up's filter may not use the name %1.").arg(kTextParam));
+}
+
+QString LookupQuery::select() const {
+    return QStringLiteral("select ") + fields_.join(QStringLiteral(", ")) + QStringLiteral(" from ") + table_;
+}
+
+QString LookupQuery::where(const QString& extra) const {
+    QStringList conditions;
+    if (!extra.isEmpty())
+        conditions << extra;
+    if (!filter_.isEmpty())
+        conditions << u'(' + filter_ + u')';
+    if (masked_)
+        conditions << kMaskCondition;
+    return conditions.isEmpty() ? QString()
+                                : QStringLiteral(" where ") + conditions.join(QStringLiteral(" and "));
+}
+
+QString LookupQuery::searchOrder() const {
+    QStringList order{searchField()};
+    order << extraOrder_;
+    return QStringLiteral(" order by ") + order.join(QStringLiteral(", ")) + QStringLiteral(" asc");
+}
+
+LookupSql LookupQuery::withParams(const QString& sql) const {
+    return {sql, filterParams_};
+}
+
+LookupSql LookupQuery::full() const {
+    return withParams(select() + where({}) + searchOrder());
+}
+
+LookupSql LookupQuery::fullByKey() const {
+    return withParams(select() + where({}) + QStringLiteral(" order by ") + keyField() +
+                      QStringLiteral(" asc"));
+}
+
+LookupSql LookupQuery::firstRow() const {
+    return withParams(select() + where({}) + QStringLiteral(" rows 1"));
+}
+
+LookupSql LookupQuery::containing(const QString& field, const QString& text) const {
+    const QString column = fb::checkedIdentifier(field);
+    if (!fields_.contains(column))
+        throw fb::Error(QStringLiteral("%1 is not a column of the look-up.").arg(column));
+    LookupSql out =
+        withParams(select() + where(column + QStringLiteral(" containing :") + kTextParam) + searchOrder());
+    out.params[kTextParam] = text;
+    return out;
+}
+
+LookupSql LookupQuery::keyFrom(qint64 from) const {
+    LookupSql out = withParams(select() + where(keyField() + QStringLiteral(" >= :") + kTextParam) +
+                               QStringLiteral(" order by ") + keyField() + QStringLiteral(" asc"));
+    out.params[kTextParam] = from;
+    return out;
+}
+
+QString lookupCaption(const LookupParams& params) {
+    return params.caption.isEmpty() ? QStringLiteral("Ayuda ") + params.table.toUpper() : params.caption;
+}
+
+int findPrefix(const std::vector<QString>& keys, bool sorted, const QString& prefix) {
+    const QString folded = prefix.toCaseFolded();
+    if (sorted) {
+        const auto at = std::lower_bound(keys.begin(), keys.end(), folded);
+        return at != keys.end() && at->startsWith(folded) ? static_cast<int>(at - keys.begin()) : -1;
+    }
+    for (std::size_t i = 0; i < keys.size(); ++i)
+        if (keys[i].startsWith(folded))
+            return static_cast<int>(i);
+    return -1;
+}
+
+} // namespace pv
