@@ -5,6 +5,7 @@
 
 #include "common/defaulttemplates.h"
 #include "common/tsortcol.h"
+#include "log/tpvlog.h"
 #include "patients/customfields.h"
 #include "patients/patientlist.h"
 #include "patients/tdmpax.h"
@@ -49,9 +50,23 @@ protected:
         dm->CommitMain();
     }
     void TearDown() override {
+        log.reset();
         resetRunState();
         DataModuleTest::TearDown();
     }
+    // The activity log's rows as "user|action|comment".
+    QStringList logRows() {
+        fb::Attachment db = fb::Attachment::attach(run.PathDbLog);
+        fb::Transaction tr(db);
+        fb::Statement s(tr, QStringLiteral("select usuario, accion, comentario from tabla order by fecha"));
+        s.execute();
+        QStringList out;
+        while (s.next())
+            out << QStringLiteral("%1|%2|%3")
+                       .arg(s.value(0).toString(), s.value(1).toString(), s.value(2).toString());
+        return out;
+    }
+    std::unique_ptr<TpvLog> log;
     static QStringList shownNames(TfPacientes& list) {
         QStringList names;
         auto* model = list.grid()->model();
@@ -127,6 +142,7 @@ TEST_F(PatientScreensTest, CancelledDataIsMaskedForUsersAndShownToTheAdministrat
 }
 
 TEST_F(PatientScreensTest, ANewPatientTakesTheNextNumberAndRaisesTheGenerator) {
+    log = std::make_unique<TpvLog>(run.PathDbLog, fb::Credentials::configured());
     dm->ExecSql(QStringLiteral("set generator IDHISTORIA to 1"));
     TfPacientes list(*dm);
     CustomFieldStore store(dm->Ibdb());
@@ -155,6 +171,7 @@ TEST_F(PatientScreensTest, ANewPatientTakesTheNextNumberAndRaisesTheGenerator) {
     EXPECT_EQ(committed(QStringLiteral("select lopd from pacientes where historia=500")).toString(),
               QStringLiteral("N"));
     EXPECT_EQ(dm->NextGeneratorValue(QStringLiteral("IDHISTORIA")), 501) << "the visit screen's next patient";
+    EXPECT_EQ(logRows(), QStringList{QStringLiteral("-1|24|HIST=500")});
 }
 
 TEST_F(PatientScreensTest, EditingWritesTheFileBackAndMarksItChanged) {
@@ -243,8 +260,10 @@ TEST_F(PatientScreensTest, APatientWithVisitsIsKeptAndOneWithoutGoesWithDocument
 
     ui->thenAnswer(Answer::No);
     EXPECT_FALSE(deletePatient(*dm, 3, QStringLiteral("SANZ GARCIA, EVA")));
+    log = std::make_unique<TpvLog>(run.PathDbLog, fb::Credentials::configured());
     ui->thenAnswer(Answer::Yes);
     EXPECT_TRUE(deletePatient(*dm, 3, QStringLiteral("SANZ GARCIA, EVA")));
+    EXPECT_EQ(logRows(), QStringList{QStringLiteral("-1|25|HIST=3 - SANZ GARCIA, EVA")});
     EXPECT_EQ(committed(QStringLiteral("select count(*) from pacientes")).toInt(), 2);
     EXPECT_EQ(committed(QStringLiteral("select count(*) from cpdatos")).toInt(), 0);
     pv::fb::Attachment docs = pv::fb::Attachment::attach(run.PathDbDoc);
