@@ -43,6 +43,12 @@ void reportFailure(const char* text, const QString& error) {
 
 } // namespace
 
+void showNoPatientCustomFields() {
+    ui().info(QStringLiteral("No tiene definido ningún campo personalizado de pacientes.") + blankLine() +
+              QStringLiteral("Para definir los campos personalizados entre como administrador y vaya a la "
+                             "opción \"Administrador\" -> \"Campos personalizados\""));
+}
+
 bool isCustomColumn(const QString& column) {
     static const QRegularExpression pattern(QStringLiteral("^(TEXTO|NUMERO|DESPLE)[0-9]{3}$"));
     return pattern.match(column).hasMatch();

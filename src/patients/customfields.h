@@ -66,6 +66,9 @@ private:
     std::unique_ptr<fb::Transaction> tr_;
 };
 
+// Tells the user that no patient custom field is defined yet, and where the administrator does it.
+void showNoPatientCustomFields();
+
 // Whether a column name is one of ours (TEXTOnnn, NUMEROnnn, DESPLEnnn): the only names that
 // ever reach a statement's text.
 bool isCustomColumn(const QString& column);

@@ -111,4 +111,16 @@ int findPrefix(const std::vector<QString>& keys, bool sorted, const QString& pre
     return -1;
 }
 
+LookupParams serviceLookupParams() {
+    LookupParams p;
+    p.table = QStringLiteral("servicios");
+    p.keyField = QStringLiteral("codigo");
+    p.keyTitle = QStringLiteral("Código");
+    p.searchField = QStringLiteral("nombre");
+    p.searchTitle = QStringLiteral("Descripción");
+    p.keyKind = u'C';
+    p.keySearchLength = 10;
+    return p;
+}
+
 } // namespace pv

@@ -84,6 +84,9 @@ private:
 // The window's caption: the one given, or "Ayuda " + the table in upper case.
 QString lookupCaption(const LookupParams& params);
 
+// The look-up of services by code ("Código") and name ("Descripción").
+LookupParams serviceLookupParams();
+
 // The first of `keys` (in their order) that begins with `prefix`, ignoring case; -1 when none.
 // `keys` are case-folded already; `sorted` says they are in ascending order, which allows a
 // binary search instead of a scan.

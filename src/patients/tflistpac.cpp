@@ -514,14 +514,7 @@ void TfListpac::NuevoServicio(int filter) {
 }
 
 void TfListpac::BuscarServicio(int filter) {
-    LookupParams p;
-    p.table = QStringLiteral("servicios");
-    p.keyField = QStringLiteral("codigo");
-    p.keyTitle = QStringLiteral("Código");
-    p.searchField = QStringLiteral("nombre");
-    p.searchTitle = QStringLiteral("Descripción");
-    p.keyKind = u'C';
-    p.keySearchLength = 10;
+    LookupParams p = serviceLookupParams();
     const QString code = TFBrowseb::browse(p, this).toString();
     if (code.isEmpty())
         return;

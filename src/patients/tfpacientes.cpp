@@ -251,10 +251,7 @@ void TfPacientes::CamposPersonalizados() {
     if (pac.isEmpty())
         return;
     if (!customFieldsDefined_) {
-        ui().info(
-            QStringLiteral("No tiene definido ningún campo personalizado de pacientes.") + blankLine() +
-            QStringLiteral("Para definir los campos personalizados entre como administrador y vaya a la "
-                           "opción \"Administrador\" -> \"Campos personalizados\""));
+        showNoPatientCustomFields();
         return;
     }
     if (currentHidden())

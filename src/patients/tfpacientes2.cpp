@@ -468,10 +468,7 @@ void TfPacientes2::EliminarFoto() {
 
 void TfPacientes2::CamposPersonalizados() {
     if (!customFieldsDefined_) {
-        ui().info(
-            QStringLiteral("No tiene definido ningún campo personalizado de pacientes.") + blankLine() +
-            QStringLiteral("Para definir los campos personalizados entre como administrador y vaya a la "
-                           "opción \"Administrador\" -> \"Campos personalizados\""));
+        showNoPatientCustomFields();
         return;
     }
     if (swAlta) {

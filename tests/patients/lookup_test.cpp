@@ -257,14 +257,7 @@ TEST_F(LookupTest, TextKeyLocatesByPrefixAndReturnsText) {
     addService(QStringLiteral("ECO1"), QStringLiteral("Ecografía"));
     addService(QStringLiteral("ECO2"), QStringLiteral("Ecografía doppler"));
     addService(QStringLiteral("ANA"), QStringLiteral("Análisis"));
-    LookupParams p;
-    p.table = QStringLiteral("servicios");
-    p.keyField = QStringLiteral("codigo");
-    p.keyTitle = QStringLiteral("Código");
-    p.searchField = QStringLiteral("nombre");
-    p.searchTitle = QStringLiteral("Descripción");
-    p.keyKind = u'C';
-    p.keySearchLength = 10;
+    LookupParams p = serviceLookupParams();
     LookupSession& s = session(p);
     EXPECT_EQ(s.currentKey(), QVariant(QStringLiteral("ANA")));
     s.setColumn(LookupColumn::Key);
