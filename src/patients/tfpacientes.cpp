@@ -82,6 +82,7 @@ TfPacientes::TfPacientes(Tdm& dm, QWidget* parent)
     grid_->setSelectionMode(QAbstractItemView::SingleSelection);
     grid_->verticalHeader()->hide();
     grid_->horizontalHeader()->setSectionsClickable(true);
+    grid_->horizontalHeader()->setCursor(Qt::PointingHandCursor); // a click on a title sorts
     connect(grid_->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) {
         const int field = model_->fieldOfColumn(column);
         if (field >= 0)
