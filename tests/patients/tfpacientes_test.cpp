@@ -225,6 +225,16 @@ TEST_F(PatientScreensTest, PhotosOfOtherKindsAreRefusedAndLabelsPrintThePatient)
     EXPECT_EQ(ui->texts().last(), QStringLiteral("Ha ocurrido un error al cargar la imagen."));
     EXPECT_FALSE(file.swModificado);
 
+    QImage(1338, 746, QImage::Format_RGB32).save(folder.filePath(QStringLiteral("FOTO.JPEG")), "JPEG");
+    ui->thenPick(folder.filePath(QStringLiteral("FOTO.JPEG")));
+    file.SeleccionarFoto();
+    EXPECT_TRUE(file.swModificado);
+    ASSERT_TRUE(file.Guardar());
+    dm->CommitMain();
+    const QImage stored = QImage::fromData(
+        committed(QStringLiteral("select foto from pacientes where historia=1")).toByteArray(), "JPEG");
+    EXPECT_EQ(stored.size(), QSize(669, 373));
+
     if (!pvtest::popplerPresent())
         GTEST_SKIP() << "poppler-utils are not installed";
     writeMissingDefaultTemplates(folder.path() + u'/');
