@@ -174,6 +174,28 @@ TEST_F(PatientScreensTest, ANewPatientTakesTheNextNumberAndRaisesTheGenerator) {
     EXPECT_EQ(logRows(), QStringList{QStringLiteral("-1|24|HIST=500")});
 }
 
+TEST_F(PatientScreensTest, TwoWorkstationsTakingTheSameNumberLeaveTheSecondInNewMode) {
+    TfPacientes list(*dm);
+    CustomFieldStore store(dm->Ibdb());
+    TfPacientes2 file(list.pax(), store, false, true);
+    file.edit("EdNombre")->setText(QStringLiteral("ANA"));
+    file.edit("EdApp1")->setText(QStringLiteral("ROS"));
+    ASSERT_EQ(file.edit("EdHistoria")->text(), QStringLiteral("4"));
+
+    fb::Attachment other = fb::Attachment::attach(run.PathDb);
+    fb::Transaction otherTr(other);
+    fb::Statement(otherTr, QStringLiteral("insert into pacientes (historia, nombre) values (4, 'OTRA')"))
+        .execute();
+    EXPECT_FALSE(file.Guardar());
+    EXPECT_EQ(ui->texts().last(), QStringLiteral("Error al guardar la historia."));
+    EXPECT_TRUE(file.swAlta) << "still a new patient";
+    EXPECT_EQ(list.pax().IbdPac().recordCount(), 3) << "the unsaved row is gone from the list";
+    otherTr.commit();
+    dm->CommitMain();
+    EXPECT_EQ(committed(QStringLiteral("select nombre from pacientes where historia=4")).toString(),
+              QStringLiteral("OTRA"));
+}
+
 TEST_F(PatientScreensTest, EditingWritesTheFileBackAndMarksItChanged) {
     TfPacientes list(*dm);
     list.pax().IbdPac().moveTo(2);
