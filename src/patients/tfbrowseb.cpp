@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -133,7 +134,11 @@ void TFBrowseb::showState() {
     if (row >= 0) {
         const QModelIndex index = model_->index(row, column);
         grid_->setCurrentIndex(index);
+        // Only the rows follow the search: the key and search columns, which the window is sized
+        // for, stay in view.
+        const int across = grid_->horizontalScrollBar()->value();
         grid_->scrollTo(index);
+        grid_->horizontalScrollBar()->setValue(across);
     }
     model_->setHighlightedField(session_->column() == LookupColumn::Key ? session_->query().keyField()
                                                                         : session_->query().searchField());
