@@ -3,21 +3,26 @@
 
 #include "common/defaulttemplates.h"
 #include "common/labels.h"
+#include "common/templatedesign.h"
 #include "config/runstate.h"
 #include "db/labeltables.h"
 #include "platform/report/report.h"
 #include "platform/report/templatexml.h"
+#include "platform/report/tfdesigner.h"
 #include "support/pdftools.h"
 #include "support/qtprinters.h"
 #include "support/scriptedui.h"
 
+#include <QApplication>
 #include <QBuffer>
 #include <QDate>
 #include <QFile>
 #include <QImage>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QPrinter>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using pv::report::Report;
@@ -228,6 +233,38 @@ TEST_F(DefaultTemplatesTest, TheAppointmentSheetHasTwoIdenticalHalvesWithTheLogo
     EXPECT_EQ(pvtest::pdfImageCount(pdf), 2) << "the logo in each half";
     EXPECT_TRUE(ui->texts().isEmpty()) << ui->texts().join(u'|').toStdString();
     pvtest::keepForLooking(pdf);
+}
+
+TEST_F(DefaultTemplatesTest, TheDesignerOpensOnATemplateAfterSayingWhereItLives) {
+    pv::runState().PathFr3 = fr3;
+    EXPECT_FALSE(pv::designTemplate(pv::kPatientLabelFile, nullptr));
+    EXPECT_EQ(ui->texts().last(),
+              QStringLiteral("No se ha encontrado la plantilla ") + fr3 + pv::kPatientLabelFile);
+
+    pv::writeMissingDefaultTemplates(fr3);
+    ui->clear();
+    ui->thenAnswer(pv::Answer::Cancel);
+    EXPECT_FALSE(pv::designTemplate(pv::kPatientLabelFile, nullptr));
+    EXPECT_EQ(ui->texts(),
+              QStringList{QStringLiteral("Si modifica esta plantilla debe guardarla en la\n"
+                                         "carpeta donde estan las plantillas, en este caso:\n\n") +
+                          fr3 + QStringLiteral("\n\ny reemplazar el archivo EtiquetaPaciente.fr3")});
+
+    // On OK the designer opens on the file; a changed caption is saved back to it.
+    QTimer::singleShot(0, [] {
+        auto* designer = qobject_cast<pv::report::TfDesigner*>(QApplication::activeModalWidget());
+        ASSERT_NE(designer, nullptr);
+        ASSERT_TRUE(designer->select(QStringLiteral("Titulo")));
+        designer->textEditor()->setPlainText(QStringLiteral("Etiqueta de la consulta"));
+        designer->Guardar();
+        designer->reject();
+    });
+    ui->thenAnswer(pv::Answer::Ok);
+    EXPECT_TRUE(pv::designTemplate(pv::kPatientLabelFile, nullptr));
+    pv::report::TemplateError error;
+    const auto saved = pv::report::readTemplateFile(fr3 + pv::kPatientLabelFile, error);
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->pages[0].bands[0].objects[0].text, QStringLiteral("Etiqueta de la consulta"));
 }
 
 } // namespace
