@@ -240,15 +240,15 @@ TEST_F(PatientScreensTest, PhotosOfOtherKindsAreRefusedAndLabelsPrintThePatient)
     list.pax().IbdPac().moveTo(0);
     CustomFieldStore store(dm->Ibdb());
     TfPacientes2 file(list.pax(), store, false, false);
-    QTemporaryDir folder;
-    QImage(40, 30, QImage::Format_RGB32).save(folder.filePath(QStringLiteral("foto.png")));
-    ui->thenPick(folder.filePath(QStringLiteral("foto.png")));
+    QTemporaryDir files;
+    QImage(40, 30, QImage::Format_RGB32).save(files.filePath(QStringLiteral("foto.png")));
+    ui->thenPick(files.filePath(QStringLiteral("foto.png")));
     file.SeleccionarFoto();
     EXPECT_EQ(ui->texts().last(), QStringLiteral("Ha ocurrido un error al cargar la imagen."));
     EXPECT_FALSE(file.swModificado);
 
-    QImage(1338, 746, QImage::Format_RGB32).save(folder.filePath(QStringLiteral("FOTO.JPEG")), "JPEG");
-    ui->thenPick(folder.filePath(QStringLiteral("FOTO.JPEG")));
+    QImage(1338, 746, QImage::Format_RGB32).save(files.filePath(QStringLiteral("FOTO.JPEG")), "JPEG");
+    ui->thenPick(files.filePath(QStringLiteral("FOTO.JPEG")));
     file.SeleccionarFoto();
     EXPECT_TRUE(file.swModificado);
     ASSERT_TRUE(file.Guardar());
@@ -259,9 +259,9 @@ TEST_F(PatientScreensTest, PhotosOfOtherKindsAreRefusedAndLabelsPrintThePatient)
 
     if (!pvtest::popplerPresent())
         GTEST_SKIP() << "poppler-utils are not installed";
-    writeMissingDefaultTemplates(folder.path() + u'/');
-    runState().PathFr3 = folder.path() + u'/';
-    const QString out = folder.filePath(QStringLiteral("etiquetas.pdf"));
+    writeMissingDefaultTemplates(files.path() + u'/');
+    runState().PathFr3 = files.path() + u'/';
+    const QString out = files.filePath(QStringLiteral("etiquetas.pdf"));
     report::Report::setPrinterChooser([out](QPrinter& printer, QWidget*) {
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(out);
