@@ -80,6 +80,7 @@ const std::map<QString, QString>& indexes() {
         {"HONORARIOS_MS", "CREATE INDEX HONORARIOS_MS ON HONORARIOS (IDMED, IDSEG)"},
         {"PACIENTES_APPNOM", "CREATE INDEX PACIENTES_APPNOM ON PACIENTES (APPNOM)"},
         {"VISITAS_FECHA", "CREATE INDEX VISITAS_FECHA ON VISITAS (FECHA)"},
+        {"VISITAS_HISTFECHA", "CREATE INDEX VISITAS_HISTFECHA ON VISITAS (HISTORIA, FECHA)"},
     };
     return list;
 }
@@ -524,6 +525,9 @@ const std::vector<UpgradeStep>& mainUpgradeSteps() {
              return false;
          },
          passwordWideningStatements(), false},
+        // The last visit of each patient, which the patient listing asks for patient by patient,
+        // comes from this index instead of all of the patient's visits.
+        {106, noIndex("VISITAS_HISTFECHA"), {indexStatement(QStringLiteral("VISITAS_HISTFECHA"))}, false},
     };
     return steps;
 }

@@ -136,8 +136,9 @@ TEST_F(UpgradeTest, OlderShapesOfColumnsAreBroughtToTheCurrentOne) {
                        "ALTER TABLE SERVICIOS DROP CONSTRAINT UN_SERVICIOS_CODIGO;"
                        "ALTER TABLE SERVICIOCIA DROP CONSTRAINT UN_SERVICIOCIA_CIATARCOD;"
                        "INSERT INTO SERVICIOCIA (ID, CIA, TARIFA, CODIGO) VALUES (1, 1, 0, 'A');"
-                       "INSERT INTO SERVICIOCIA (ID, CIA, TARIFA, CODIGO) VALUES (2, 1, 0, 'A');"));
-    EXPECT_EQ(upgrade(), (std::vector<int>{100, 102, 103}))
+                       "INSERT INTO SERVICIOCIA (ID, CIA, TARIFA, CODIGO) VALUES (2, 1, 0, 'A');"
+                       "DROP INDEX VISITAS_HISTFECHA;"));
+    EXPECT_EQ(upgrade(), (std::vector<int>{100, 102, 103, 106}))
         << "a constraint the data already breaks is left out rather than stopping the practice";
     const SchemaStructure s = structure();
     EXPECT_EQ(s.columnLength(QStringLiteral("COBCAB"), QStringLiteral("OBS")), 120);
@@ -145,6 +146,7 @@ TEST_F(UpgradeTest, OlderShapesOfColumnsAreBroughtToTheCurrentOne) {
               QStringLiteral("DEFAULT 'N'"));
     EXPECT_TRUE(s.constraintExists(QStringLiteral("UN_SERVICIOS_CODIGO")));
     EXPECT_FALSE(s.constraintExists(QStringLiteral("UN_SERVICIOCIA_CIATARCOD")));
+    EXPECT_TRUE(s.indexExists(QStringLiteral("VISITAS_HISTFECHA")));
     EXPECT_FALSE(run.RestartRequired);
 }
 
