@@ -29,16 +29,16 @@ QString pathKey(IniFile& ini, const QString& key, const QString& fallback, bool*
 
 } // namespace
 
-QString folderPart(const QString& fileSpecification) {
+QString folderPart(const QString& filePath) {
     qsizetype cut = -1;
-    for (qsizetype i = fileSpecification.size() - 1; i >= 0; --i) {
-        const QChar c = fileSpecification[i];
+    for (qsizetype i = filePath.size() - 1; i >= 0; --i) {
+        const QChar c = filePath[i];
         if (c == u'/' || c == u'\\' || c == u':') {
             cut = i;
             break;
         }
     }
-    return fileSpecification.left(cut + 1);
+    return filePath.left(cut + 1);
 }
 
 QString readInitialisationFile(TpvConfig& config, RunState& run) {

@@ -9,7 +9,7 @@ struct RunState;
 
 // Everything up to and including the last path delimiter ("/" or "\") or drive colon:
 // "srv:/data/pulvana.db" gives "srv:/data/", "C:pulvana.db" gives "C:".
-QString folderPart(const QString& fileSpecification);
+QString folderPart(const QString& filePath);
 
 // Reads the workstation's initialisation file into the run's state and the configuration: the
 // database and template locations (derived from the program folder when the file names none,

@@ -115,8 +115,8 @@ TEST_F(ServerTest, BackupAndRestoreThroughTheServersServices) {
     backupDatabase(database, backup, FirebirdServer::shared().credentials());
     DatabasePath copy = path;
     copy.file += QStringLiteral(".restored");
-    restoreDatabase(backup, copy.specification(), FirebirdServer::shared().credentials());
-    Attachment restored = Attachment::attach(copy.specification(), FirebirdServer::shared().credentials());
+    restoreDatabase(backup, copy.location(), FirebirdServer::shared().credentials());
+    Attachment restored = Attachment::attach(copy.location(), FirebirdServer::shared().credentials());
     Transaction tr(restored);
     Statement s(tr, QStringLiteral("SELECT NAME FROM T WHERE ID = 1"));
     ASSERT_TRUE(s.executeAndFetch());
@@ -125,7 +125,7 @@ TEST_F(ServerTest, BackupAndRestoreThroughTheServersServices) {
 
 TEST(DatabasePathTest, TellsLocalFilesFromServerPaths) {
     const struct {
-        const char* spec;
+        const char* location;
         const char* host;
         const char* port;
         const char* file;
@@ -140,12 +140,12 @@ TEST(DatabasePathTest, TellsLocalFilesFromServerPaths) {
         {"[::1]/3051:/data/p.db", "[::1]", "3051", "/data/p.db"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.spec);
-        const DatabasePath p = DatabasePath::parse(QString::fromUtf8(c.spec));
+        SCOPED_TRACE(c.location);
+        const DatabasePath p = DatabasePath::parse(QString::fromUtf8(c.location));
         EXPECT_EQ(p.host, QString::fromUtf8(c.host));
         EXPECT_EQ(p.port, QString::fromUtf8(c.port));
         EXPECT_EQ(p.file, QString::fromUtf8(c.file));
-        EXPECT_EQ(p.specification(), QString::fromUtf8(c.spec));
+        EXPECT_EQ(p.location(), QString::fromUtf8(c.location));
         EXPECT_EQ(p.isRemote(), *c.host != '\0');
     }
     EXPECT_EQ(DatabasePath::parse(QStringLiteral("h/3051:/x")).serviceManager(),

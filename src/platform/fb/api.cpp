@@ -20,7 +20,7 @@ Firebird::IUtil* util() {
 
 Firebird::IProvider* provider() {
     // One dispatcher for the whole run: it routes local paths to the embedded engine and
-    // host:path specifications to a server.
+    // host:path locations to a server.
     static Firebird::IProvider* instance = master()->getDispatcher();
     return instance;
 }

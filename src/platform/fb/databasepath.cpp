@@ -4,30 +4,30 @@
 
 namespace pv::fb {
 
-DatabasePath DatabasePath::parse(const QString& specification) {
+DatabasePath DatabasePath::parse(const QString& location) {
     DatabasePath p;
-    const QString spec = specification.trimmed();
+    const QString text = location.trimmed();
     static const QRegularExpression drive(QStringLiteral("^[A-Za-z]:([\\\\/]|$)"));
-    if (spec.isEmpty() || spec.startsWith(u'/') || spec.startsWith(u'.') || drive.match(spec).hasMatch()) {
-        p.file = spec;
+    if (text.isEmpty() || text.startsWith(u'/') || text.startsWith(u'.') || drive.match(text).hasMatch()) {
+        p.file = text;
         return p;
     }
     qsizetype hostEnd = 0;
-    if (spec.startsWith(u'[')) {
-        hostEnd = spec.indexOf(u']');
+    if (text.startsWith(u'[')) {
+        hostEnd = text.indexOf(u']');
         if (hostEnd < 0) {
-            p.file = spec;
+            p.file = text;
             return p;
         }
         ++hostEnd;
     }
-    const qsizetype colon = spec.indexOf(u':', hostEnd);
+    const qsizetype colon = text.indexOf(u':', hostEnd);
     if (colon <= 0) {
-        p.file = spec;
+        p.file = text;
         return p;
     }
-    QString server = spec.left(colon);
-    p.file = spec.mid(colon + 1);
+    QString server = text.left(colon);
+    p.file = text.mid(colon + 1);
     const qsizetype slash = server.indexOf(u'/', hostEnd);
     if (slash > 0) {
         p.port = server.mid(slash + 1);
@@ -37,7 +37,7 @@ DatabasePath DatabasePath::parse(const QString& specification) {
     return p;
 }
 
-QString DatabasePath::specification() const {
+QString DatabasePath::location() const {
     if (!isRemote())
         return file;
     return host + (port.isEmpty() ? QString() : QLatin1Char('/') + port) + QLatin1Char(':') + file;

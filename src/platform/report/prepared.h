@@ -20,7 +20,7 @@ struct PreparedItem {
     Kind kind = Text;
     QRectF rect;
     std::vector<Piece> text; // Text: the words, page numbers still open
-    FontSpec font;
+    FontStyle font;
     HAlign halign = HAlign::Left;
     VAlign valign = VAlign::Top;
     bool wordWrap = true;

@@ -29,13 +29,13 @@ enum class ObjectType { Text, RichText, Picture, Line, Frame, CheckBox };
 enum class HAlign { Left, Center, Right, Justify };
 enum class VAlign { Top, Center, Bottom };
 
-struct FontSpec {
+struct FontStyle {
     QString family = QStringLiteral("Arial");
     double size = 10; // points
     bool bold = false;
     bool italic = false;
     bool underline = false;
-    bool operator==(const FontSpec&) const = default;
+    bool operator==(const FontStyle&) const = default;
 };
 
 struct ReportObject {
@@ -46,7 +46,7 @@ struct ReportObject {
     // variable that holds RTF. Picture: an expression naming a blob field or a variable, or a
     // file name. CheckBox: the expression that ticks it.
     QString text;
-    FontSpec font;
+    FontStyle font;
     HAlign halign = HAlign::Left;
     VAlign valign = VAlign::Top;
     bool wordWrap = true;

@@ -5,12 +5,12 @@
 
 namespace pv::report {
 
-QFont fontOf(const FontSpec& spec) {
-    QFont font(spec.family);
-    font.setPixelSize(std::max(1, static_cast<int>(std::lround(spec.size * kDotsPerInch / 72.0))));
-    font.setBold(spec.bold);
-    font.setItalic(spec.italic);
-    font.setUnderline(spec.underline);
+QFont fontOf(const FontStyle& style) {
+    QFont font(style.family);
+    font.setPixelSize(std::max(1, static_cast<int>(std::lround(style.size * kDotsPerInch / 72.0))));
+    font.setBold(style.bold);
+    font.setItalic(style.italic);
+    font.setUnderline(style.underline);
     font.setHintingPreference(QFont::PreferNoHinting);
     return font;
 }

@@ -19,7 +19,7 @@ inline double dotsToMm(double dots) {
     return dots * 25.4 / kDotsPerInch;
 }
 
-QFont fontOf(const FontSpec& spec);
+QFont fontOf(const FontStyle& style);
 // Qt's alignment and wrapping flags for drawing and measuring an object's text.
 int textFlags(HAlign h, VAlign v, bool wrap);
 // The device rich text is laid out on (1200 dots per inch).
