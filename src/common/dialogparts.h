@@ -5,6 +5,7 @@
 #include <initializer_list>
 
 class QHBoxLayout;
+class QLineEdit;
 class QPoint;
 class QPushButton;
 class QWidget;
@@ -16,6 +17,11 @@ QPushButton* namedButton(QWidget* parent, const char* name, const QString& capti
 
 // The row of buttons at the foot of a window: `left` at the left, `right` pushed to the right.
 QHBoxLayout* buttonRow(std::initializer_list<QWidget*> right, std::initializer_list<QWidget*> left = {});
+
+// Puts what was typed into capitals, the cursor staying where it was; returns the edit's text.
+QString upperCaseTyped(QLineEdit* edit, const QString& typed);
+// An edit whose text is always in capitals as the user types.
+void forceUpperCase(QLineEdit* edit);
 
 // The context menu of lists with tick boxes: "Marcar todos", "Desmarcar todos" and
 // "Invertir selección", shown at a point of `view`'s viewport.

@@ -1,5 +1,7 @@
 #include "common/fieldbinder.h"
 
+#include "common/dialogparts.h"
+
 #include "common/tpvcombobox.h"
 #include "platform/fb/dataset.h"
 
@@ -55,14 +57,7 @@ void FieldBinder::bindText(QLineEdit* edit, const QString& field, bool upperCase
     if (maxLength > 0)
         edit->setMaxLength(maxLength);
     connect(edit, &QLineEdit::textEdited, this, [this, edit, field, upperCase](const QString& typed) {
-        QString text = typed;
-        if (upperCase && text != text.toUpper()) {
-            const int cursor = edit->cursorPosition();
-            text = text.toUpper();
-            edit->setText(text);
-            edit->setCursorPosition(cursor);
-        }
-        write(field, text);
+        write(field, upperCase ? upperCaseTyped(edit, typed) : typed);
     });
     bindings_.push_back({edit, [this, edit, field] {
                              edit->setText(hasRecord() ? dataSet_->asString(field).trimmed() : QString());

@@ -81,11 +81,8 @@ TfInputbox::TfInputbox(QWidget* parent) : QDialog(parent) {
         reject();
     });
     connect(Edit1, &QLineEdit::textEdited, this, [this](const QString& text) {
-        if (upper_ && text != text.toUpper()) {
-            const int at = Edit1->cursorPosition();
-            Edit1->setText(text.toUpper());
-            Edit1->setCursorPosition(at);
-        }
+        if (upper_)
+            upperCaseTyped(Edit1, text);
     });
     auto* row = new QHBoxLayout;
     row->addStretch();

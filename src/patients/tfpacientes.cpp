@@ -96,9 +96,7 @@ TfPacientes::TfPacientes(Tdm& dm, QWidget* parent)
     search_->setObjectName(QStringLiteral("EdBuscar"));
     search_->setClearButtonEnabled(true);
     connect(search_, &QLineEdit::textEdited, this, [this](const QString& t) {
-        const int cursor = search_->cursorPosition();
-        search_->setText(t.toUpper());
-        search_->setCursorPosition(cursor);
+        upperCaseTyped(search_, t);
         if (t.isEmpty())
             refresh(); // the clear button
     });

@@ -76,17 +76,6 @@ const CheckField kCheckFields[] = {
     {"ChkInactivo", "DESACTIVADO", "Inactivo (no se podrán introducir más visitas)"},
 };
 
-void forceUpperCase(QLineEdit* edit) {
-    QObject::connect(edit, &QLineEdit::textEdited, edit, [edit](const QString& text) {
-        const QString upper = text.toUpper();
-        if (upper == text)
-            return;
-        const int cursor = edit->cursorPosition();
-        edit->setText(upper);
-        edit->setCursorPosition(cursor);
-    });
-}
-
 QComboBox* fixedList(QWidget* parent, const char* name, const QStringList& items) {
     auto* box = new QComboBox(parent);
     box->setObjectName(QLatin1String(name));
@@ -266,12 +255,14 @@ void TfPacientes2::showNewMode(bool creating) {
 }
 
 void TfPacientes2::fillInsurers() {
+    // The shared insurer list the patient list keeps open.
     QComboBox* insurer = combo("CbSeguro");
     insurer->clear();
-    fb::Statement q(pax_.dm().Ibt(), QStringLiteral("select id, nombre from seguros order by nombre"));
-    q.execute();
-    while (q.next())
-        insurer->addItem(q.value(1).toString(), q.value(0));
+    fb::DataSet& insurers = pax_.dm().IbqSeguros();
+    if (!insurers.isOpen())
+        pax_.dm().OpenQuerySql(insurers, QStringLiteral("select * from seguros order by nombre"));
+    for (int row = 0; row < insurers.recordCount(); ++row)
+        insurer->addItem(insurers.record(row).asString("NOMBRE"), insurers.record(row).value("ID"));
 }
 
 void TfPacientes2::insurerChanged(bool byUser) {
