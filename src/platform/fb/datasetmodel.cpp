@@ -52,11 +52,13 @@ void DataSetModel::setRowFormatter(const QString& field,
 void DataSetModel::rebuildColumns() {
     fields_.clear();
     titles_.clear();
+    keys_.clear();
     if (!dataSet_ || !dataSet_->isOpen())
         return;
     if (chosenFields_.isEmpty()) {
         for (int f = 0; f < dataSet_->fieldCount(); ++f) {
             fields_.push_back(f);
+            keys_.push_back(dataSet_->field(f).name.toUpper());
             titles_ << dataSet_->field(f).name;
         }
         return;
@@ -66,6 +68,7 @@ void DataSetModel::rebuildColumns() {
         if (f < 0)
             continue;
         fields_.push_back(f);
+        keys_.push_back(dataSet_->field(f).name.toUpper());
         const QString title = i < chosenTitles_.size() ? chosenTitles_[i] : QString();
         titles_ << (title.isEmpty() ? dataSet_->field(f).name : title);
     }
@@ -92,12 +95,13 @@ QVariant DataSetModel::data(const QModelIndex& index, int role) const {
     if (role != Qt::DisplayRole && role != Qt::EditRole)
         return {};
     const QVariant v = dataSet_->valueAt(index.row(), f);
-    const auto rowFormatter = rowFormatters_.constFind(dataSet_->field(f).name.toUpper());
+    const QString& key = keys_[static_cast<std::size_t>(index.column())];
+    const auto rowFormatter = rowFormatters_.constFind(key);
     if (rowFormatter != rowFormatters_.constEnd())
         return (*rowFormatter)(dataSet_->record(index.row()), v);
     if (role == Qt::EditRole)
         return v;
-    const auto formatter = formatters_.constFind(dataSet_->field(f).name.toUpper());
+    const auto formatter = formatters_.constFind(key);
     return formatter != formatters_.constEnd() ? (*formatter)(v) : value::toString(v);
 }
 
@@ -110,7 +114,7 @@ void DataSetModel::setHighlightedField(const QString& field) {
 QVariant DataSetModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (role == Qt::ForegroundRole && orientation == Qt::Horizontal) {
         const int f = fieldOfColumn(section);
-        if (f >= 0 && dataSet_ && dataSet_->field(f).name.toUpper() == highlightedField_)
+        if (f >= 0 && keys_[static_cast<std::size_t>(section)] == highlightedField_)
             return QColor(Qt::red);
         return {};
     }

@@ -53,7 +53,8 @@ private:
     QPointer<DataSet> dataSet_;
     QStringList chosenFields_;
     QStringList chosenTitles_;
-    std::vector<int> fields_; // data-set field index per column
+    std::vector<int> fields_;   // data-set field index per column
+    std::vector<QString> keys_; // the field's name in capitals per column, for the formatters
     QStringList titles_;
     QHash<QString, std::function<QString(const QVariant&)>> formatters_;
     QHash<QString, std::function<QString(const RecordView&, const QVariant&)>> rowFormatters_;

@@ -137,7 +137,13 @@ void Statement::describeColumns() {
     outputBuffer_.assign(outputMeta_->getMessageLength(&status), 0);
     columns_.clear();
     columnIndex_.clear();
+    layout_.clear();
     for (unsigned i = 0; i < count; ++i) {
+        layout_.push_back({outputMeta_->getOffset(&status, i), outputMeta_->getNullOffset(&status, i),
+                           outputMeta_->getType(&status, i), outputMeta_->getLength(&status, i),
+                           outputMeta_->getCharSet(&status, i),
+                           static_cast<unsigned>(outputMeta_->getSubType(&status, i)),
+                           outputMeta_->getScale(&status, i)});
         ColumnInfo c;
         c.name = QString::fromUtf8(outputMeta_->getAlias(&status, i));
         c.field = QString::fromUtf8(outputMeta_->getField(&status, i));
@@ -458,14 +464,12 @@ QVariant Statement::value(const QString& name) const {
 }
 
 std::optional<BlobId> Statement::blobId(int index) const {
-    detail::Status status;
-    const auto i = static_cast<unsigned>(index);
+    const Layout& l = layout_.at(static_cast<std::size_t>(index));
     const unsigned char* buffer = outputBuffer_.data();
-    if (!hasRow_ || readAt<short>(buffer + outputMeta_->getNullOffset(&status, i)) != 0)
+    if (!hasRow_ || readAt<short>(buffer + l.nullOffset) != 0)
         return std::nullopt;
-    const auto quad = readAt<ISC_QUAD>(buffer + outputMeta_->getOffset(&status, i));
-    return BlobId{static_cast<std::uint32_t>(quad.gds_quad_high), quad.gds_quad_low,
-                  outputMeta_->getSubType(&status, i) == 1};
+    const auto quad = readAt<ISC_QUAD>(buffer + l.offset);
+    return BlobId{static_cast<std::uint32_t>(quad.gds_quad_high), quad.gds_quad_low, l.subType == 1};
 }
 
 QVariant Statement::value(int index) const {
@@ -473,15 +477,14 @@ QVariant Statement::value(int index) const {
         throw Error(QStringLiteral("Column %1 does not exist in: %2").arg(index).arg(sql_));
     if (!hasRow_)
         throw Error(QStringLiteral("There is no current row in: %1").arg(sql_));
-    detail::Status status;
-    const auto i = static_cast<unsigned>(index);
+    const Layout& l = layout_[static_cast<std::size_t>(index)];
     const unsigned char* buffer = outputBuffer_.data();
-    if (readAt<short>(buffer + outputMeta_->getNullOffset(&status, i)) != 0)
+    if (readAt<short>(buffer + l.nullOffset) != 0)
         return QVariant();
-    const unsigned char* data = buffer + outputMeta_->getOffset(&status, i);
-    const unsigned type = outputMeta_->getType(&status, i);
-    const int scale = outputMeta_->getScale(&status, i);
-    const unsigned charset = outputMeta_->getCharSet(&status, i);
+    const unsigned char* data = buffer + l.offset;
+    const unsigned type = l.type;
+    const int scale = l.scale;
+    const unsigned charset = l.charset;
     Firebird::IUtil* util = detail::util();
 
     auto scaled = [&](qint64 raw) -> QVariant {
@@ -498,7 +501,7 @@ QVariant Statement::value(int index) const {
 
     switch (type) {
     case SQL_TEXT: {
-        const unsigned length = outputMeta_->getLength(&status, i);
+        const unsigned length = l.length;
         if (charset == kCharsetOctets)
             return QByteArray(reinterpret_cast<const char*>(data), static_cast<qsizetype>(length));
         QString s = decodeText(reinterpret_cast<const char*>(data), length, charset);

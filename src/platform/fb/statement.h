@@ -116,6 +116,13 @@ private:
     std::vector<unsigned char> inputBuffer_;
     std::vector<unsigned char> outputBuffer_;
     std::vector<ColumnInfo> columns_;
+    // Where and how each column lies in the output message, read once when the statement is
+    // described: every value read uses it.
+    struct Layout {
+        unsigned offset = 0, nullOffset = 0, type = 0, length = 0, charset = 0, subType = 0;
+        int scale = 0;
+    };
+    std::vector<Layout> layout_;
     QHash<QString, int> columnIndex_;
     bool hasRow_ = false;
     bool singletonPending_ = false;

@@ -44,7 +44,6 @@ public:
     const QString& fileName() const { return fileName_; }
 
     void setVariable(const QString& name, const QVariant& value);
-    void clearVariables() { inputs_.variables.clear(); }
     // The source must outlive the report's preparation.
     void setDataSet(const QString& name, const DataSource* source);
     // A source the report keeps.

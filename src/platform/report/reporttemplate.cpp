@@ -30,17 +30,6 @@ const std::array<std::pair<ObjectType, const char*>, 6> kObjectNames = {{
 
 } // namespace
 
-QStringList ReportTemplate::objectNames() const {
-    QStringList names;
-    for (const TemplatePage& page : pages)
-        for (const Band& band : page.bands) {
-            names << band.name;
-            for (const ReportObject& object : band.objects)
-                names << object.name;
-        }
-    return names;
-}
-
 ReportObject makeObject(ObjectType type, const QString& name, const QRectF& rect, const QString& text) {
     ReportObject o;
     o.type = type;

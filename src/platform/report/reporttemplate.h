@@ -95,9 +95,6 @@ struct ReportTemplate {
     QString name;
     std::vector<TemplatePage> pages;
     bool operator==(const ReportTemplate&) const = default;
-
-    // The band and object names in use, for the designer's new names.
-    QStringList objectNames() const;
 };
 
 // Objects of templates built in code: any object at `rect` (mm); a single line of text in one
