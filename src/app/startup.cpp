@@ -45,8 +45,6 @@ void StartupSequence::run() {
     showSplash();
     RunState& run = runState();
     run.RestartRequired = false;
-    run.LineBreak = QStringLiteral("\r\n");
-    run.BlankLine = QStringLiteral("\r\n\r\n");
     checkDateFormat();
     config_ = std::make_unique<TpvConfig>(options_.programFolder);
     step("config");
@@ -96,8 +94,7 @@ void StartupSequence::writeTest() {
             MessageKind::Error, QStringLiteral("Info"),
             QStringLiteral("Parece que no tiene permisos de escritura en la carpeta de instalación del "
                            "programa.") +
-                lineBreak() + QStringLiteral("El programa no puede continuar.") + lineBreak() +
-                QStringLiteral("Consulte con el administrador del sistema.") + lineBreak());
+                lineBreak() + cannotGoOn());
         endRun();
     }
     QFile::remove(path);
@@ -112,8 +109,7 @@ void StartupSequence::readIni() {
             QStringLiteral("Ha ocurrido el siguiente error :") + blankLine() + error + blankLine() +
                 QStringLiteral("Parece que no tiene permisos de escritura en los ficheros de la carpeta de "
                                "instalación del programa.") +
-                lineBreak() + QStringLiteral("El programa no puede continuar.") + lineBreak() +
-                QStringLiteral("Consulte con el administrador del sistema.") + lineBreak());
+                lineBreak() + cannotGoOn());
         endRun();
     }
     const IniFile ini(config_->iniPath());

@@ -14,6 +14,7 @@
 #include "platform/runtime/uiservice.h"
 #include "users/menurights.h"
 #include "users/tflogin.h"
+#include "users/usersdata.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -202,8 +203,7 @@ void TfMenu::runCommand(const QString& component) {
     if (screen == screens_.end() || !mayRun(component))
         return;
     if (isAdministratorCommand(component) && !runState().isAdministrator()) {
-        ui().info(QStringLiteral("Solo el administrador puede usar esta opción.") + blankLine() +
-                  QStringLiteral("Inicie sesión como administrador."));
+        ui().info(onlyTheAdministrator(QStringLiteral("usar esta opción.")));
         return;
     }
     screen->second();

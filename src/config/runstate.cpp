@@ -32,4 +32,9 @@ QString blankLine() {
     return QStringLiteral("\n\n");
 }
 
+QString cannotGoOn() {
+    return QStringLiteral("El programa no puede continuar.") + lineBreak() +
+           QStringLiteral("Consulte con el administrador del sistema.") + lineBreak();
+}
+
 } // namespace pv

@@ -41,9 +41,6 @@ struct RunState {
     QString ActivePatientFilter = QStringLiteral("1=1");
     bool RestartRequired = false;
 
-    QString LineBreak = QStringLiteral("\r\n");
-    QString BlankLine = QStringLiteral("\r\n\r\n");
-
     bool isAdministrator() const { return CurrentUserId == -1; }
 };
 
@@ -54,5 +51,7 @@ void resetRunState();
 // The multi-line message joins of the system (CR LF) as shown on screen.
 QString lineBreak();
 QString blankLine();
+// The close of every message that ends the run: it cannot go on, ask the system's administrator.
+QString cannotGoOn();
 
 } // namespace pv

@@ -240,15 +240,14 @@ void Tfverlogs::loadUsers() {
         return;
     Tdm& dm = Tdm::instance();
     fb::DataSet users(dm.Ibt());
-    dm.OpenQuerySql(users, QStringLiteral("select * from medicos order by nombre"));
+    // One read for both: every user names log rows; generic agendas are not offered as users.
+    dm.OpenQuerySql(users, QStringLiteral("select id, nombre, tipo from medicos order by nombre"));
     for (int r = 0; r < users.recordCount(); ++r) {
         const fb::RecordView u = users.record(r);
         userNames_.insert(u.asInt("ID"), u.asString("NOMBRE"));
+        if (u.asString("TIPO") != u"G")
+            usuario_->LoadInt(u.asString("NOMBRE"), u.asInt("ID"));
     }
-    dm.OpenQuerySql(users, QStringLiteral("select id,nombre from medicos where tipo<>:TIPO order by nombre"),
-                    {{QStringLiteral("TIPO"), QStringLiteral("G")}});
-    for (int r = 0; r < users.recordCount(); ++r)
-        usuario_->LoadInt(users.record(r).asString("NOMBRE"), users.record(r).asInt("ID"));
     usuario_->setCurrentIndex(0);
 }
 

@@ -18,8 +18,7 @@ TpvLog* current = nullptr;
 [[noreturn]] void stopWith(const QString& errors) {
     ui().message(MessageKind::Error, QStringLiteral("Info"),
                  QStringLiteral("Ha ocurrido el siguiente error :") + blankLine() + errors + blankLine() +
-                     QStringLiteral("El programa no puede continuar.") + lineBreak() +
-                     QStringLiteral("Consulte con el administrador del sistema.") + lineBreak());
+                     cannotGoOn());
     endProgram(1);
 }
 

@@ -9,6 +9,7 @@
 #include "platform/runtime/programend.h"
 #include "platform/runtime/uiservice.h"
 #include "users/storedpassword.h"
+#include "users/usersdata.h"
 
 namespace pv {
 
@@ -37,17 +38,18 @@ SignIn::SignIn(Tdm& dm, IniFile& ini, const TpvEncrypt& scrambler)
     : dm_(dm), ini_(ini), scrambler_(scrambler) {}
 
 void SignIn::open() {
-    adminWithoutPassword_ = !dm_.ExecSql(QStringLiteral("select pwdadm from config where id=1")) ||
-                            storedpassword::isBlank(dm_.IbSql1().asString("PWDADM"), scrambler_);
-    if (dm_.ExecSql(QStringLiteral("select uacmaxtry,uacpwdtimeout from config where id=1"))) {
+    // The administrator's password and the attempt and expiry rules, from the one settings row.
+    const bool settings =
+        dm_.ExecSql(QStringLiteral("select pwdadm,uacmaxtry,uacpwdtimeout from config where id=1"));
+    adminWithoutPassword_ = !settings || storedpassword::isBlank(dm_.IbSql1().asString("PWDADM"), scrambler_);
+    if (settings) {
         uacmaxtry_ = dm_.IbSql1().asInt("UACMAXTRY");
         uacpwdtimeout_ = dm_.IbSql1().asInt("UACPWDTIMEOUT");
     }
     intentos_ = uacmaxtry_;
 
     entries_ = {{-1, QStringLiteral("Administrador")}};
-    if (dm_.ExecSql(QStringLiteral(
-            "select id, nombre from medicos where activo='S' and tipo<>'G' order by nombre"))) {
+    if (dm_.ExecSql(signInUsersSql())) {
         fb::Statement& users = dm_.IbSql1();
         do
             entries_.push_back({users.asInt("ID"), users.asString("NOMBRE").trimmed()});

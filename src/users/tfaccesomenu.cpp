@@ -5,6 +5,7 @@
 #include "db/datamod.h"
 #include "platform/runtime/uiservice.h"
 #include "users/tfaccesos.h"
+#include "users/usersdata.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -22,8 +23,7 @@ TfAccesomenu::TfAccesomenu(Tdm& dm, QWidget* parent) : QDialog(parent), dm_(dm) 
     std::vector<int> ids;
     users_ = new QListWidget(this);
     users_->setObjectName(QStringLiteral("LbUsuarios"));
-    if (dm.ExecSql(QStringLiteral(
-            "select id, nombre from medicos where activo='S' and tipo<>'G' order by nombre"))) {
+    if (dm.ExecSql(signInUsersSql())) {
         fb::Statement& s = dm.IbSql1();
         do {
             ids.push_back(s.asInt("ID"));

@@ -27,16 +27,20 @@ const QStringList kColumns = {
     QStringLiteral("LOPDTXT"),
 };
 
-QString onlyTheAdministrator(const QString& what) {
-    return QStringLiteral("Solo el administrador puede ") + what + blankLine() +
-           QStringLiteral("Inicie sesión como administrador.");
-}
-
 QString flag(const fb::DataSet& ds, const char* field) {
     return ds.asString(field).trimmed();
 }
 
 } // namespace
+
+QString onlyTheAdministrator(const QString& what) {
+    return QStringLiteral("Solo el administrador puede ") + what + blankLine() +
+           QStringLiteral("Inicie sesión como administrador.");
+}
+
+QString signInUsersSql() {
+    return QStringLiteral("select id, nombre from medicos where activo='S' and tipo<>'G' order by nombre");
+}
 
 QString userListSql(UserKindFilter kind, bool onlyActive) {
     QStringList conditions{QStringLiteral("tipo<>'G'")};
@@ -218,10 +222,7 @@ bool UsersData::Guardar(const VisitTabPermissions& permissions) {
             TpvLog::instance().post(runState().CurrentUserId, LogAgendaBorrar,
                                     QStringLiteral("MED=%1 ID=%2").arg(name).arg(id));
         fb::Savepoint together(dm_.Ibt());
-        dm_.ExecSql(QStringLiteral("delete from apuntes where idagenda=?"), {id});
-        dm_.ExecSql(QStringLiteral("delete from accesos where idagenda=?"), {id});
-        dm_.ExecSql(QStringLiteral("delete from horariosa where agenda=?"), {id});
-        dm_.ExecSql(QStringLiteral("delete from agendas where id=?"), {id});
+        deleteAgenda(id);
         together.release();
         dm_.Ibt().commitRetaining();
     }

@@ -32,6 +32,10 @@ enum class UserKindFilter { Todos, Medicos, Administrativos };
 
 // The users list's query: never the generic agendas, then the kind and, optionally, active users.
 QString userListSql(UserKindFilter kind, bool onlyActive);
+// "Solo el administrador puede <what>" and the hint to sign in as the administrator.
+QString onlyTheAdministrator(const QString& what);
+// The users who can sign in (active, not generic agendas), by name: id and name.
+QString signInUsersSql();
 
 // Which parts of the user editor the signed-in user may change.
 struct UserEditorAccess {
