@@ -1,5 +1,7 @@
 #include "log/tpvlog.h"
 
+#include <optional>
+
 #include "config/runstate.h"
 #include "db/schemastructure.h"
 #include "db/systeminfo.h"
@@ -58,12 +60,21 @@ bool TpvLog::exists() {
 }
 
 void TpvLog::upgradeTable() {
-    // Three independent checks; every failure is collected and reported together.
+    // Three independent checks on the table's shape, read once (each change touches another
+    // column); every failure is collected and reported together.
     QString errors;
+    std::optional<SchemaStructure> shape;
+    try {
+        shape = SchemaStructure::read(*tr_);
+    } catch (const fb::Error& e) {
+        tr_->rollback();
+        errors += describe(e) + lineBreak();
+    }
     auto check = [&](auto needed, const QString& sql) {
+        if (!shape)
+            return;
         try {
-            const SchemaStructure s = SchemaStructure::read(*tr_);
-            if (!needed(s))
+            if (!needed(*shape))
                 return;
             fb::Statement(*tr_, sql).execute();
             tr_->commit();
