@@ -1,7 +1,5 @@
 #include "log/tpvlog.h"
 
-#include <optional>
-
 #include "config/runstate.h"
 #include "db/schemastructure.h"
 #include "db/systeminfo.h"
@@ -10,6 +8,8 @@
 #include "platform/runtime/clock.h"
 #include "platform/runtime/programend.h"
 #include "platform/runtime/uiservice.h"
+
+#include <optional>
 
 namespace pv {
 
