@@ -49,9 +49,13 @@ CONF
     cp "$system_security" "$dir/security3.fdb"
 
     # The password is set on the private security database by the embedded engine, before any
-    # server has it open. It travels on standard input, not on a command line.
+    # server has it open. User management writes to the security database that the engine's
+    # configuration names, so the embedded run reads the private configuration (FIREBIRD): with
+    # the system's, the change would land in the system's security database and not in the copy.
+    # The password travels on standard input, not on a command line.
     printf "create or alter user SYSDBA password '%s' using plugin Srp;\ncommit;\n" "${password//\'/\'\'}" |
-        env FIREBIRD_LOCK="$dir/lock" isql-fb -q -user SYSDBA "$dir/security3.fdb" >/dev/null
+        env FIREBIRD="$dir/root" FIREBIRD_LOCK="$dir/lock" FIREBIRD_TMP="$dir/lock" \
+            isql-fb -q -user SYSDBA "$dir/security3.fdb" >/dev/null
 
     chown -R firebird:firebird "$dir"
     chmod 0750 "$dir"

@@ -9,9 +9,14 @@
 #include "platform/fb/transaction.h"
 #include "support/fbserver.h"
 
+#include <QCryptographicHash>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 #include <atomic>
 #include <gtest/gtest.h>
+#include <optional>
 
 using namespace pv::fb;
 using pvtest::FirebirdServer;
@@ -121,6 +126,57 @@ TEST_F(ServerTest, BackupAndRestoreThroughTheServersServices) {
     Statement s(tr, QStringLiteral("SELECT NAME FROM T WHERE ID = 1"));
     ASSERT_TRUE(s.executeAndFetch());
     EXPECT_EQ(s.asString(0), QStringLiteral("uno"));
+}
+
+// What the system's own security database is made of: its bytes and its modification time.
+struct FileFingerprint {
+    QByteArray sha256;
+    QDateTime modified;
+    bool operator==(const FileFingerprint&) const = default;
+};
+
+std::optional<FileFingerprint> fingerprint(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    hash.addData(&file);
+    return FileFingerprint{hash.result(), QFileInfo(path).lastModified()};
+}
+
+// The test servers have private copies of everything; starting and stopping one leaves the
+// system's Firebird files exactly as the package installed them, and the password the tests use
+// is the one set in the private copy.
+TEST(ServerScriptTest, StartAndStopLeaveTheSystemSecurityDatabaseUntouched) {
+    const QString system = QStringLiteral("/var/lib/firebird/3.0/system/security3.fdb");
+    const std::optional<FileFingerprint> before = fingerprint(system);
+    if (!before)
+        GTEST_SKIP() << "the system's security database cannot be read here";
+    const QString script = QStringLiteral(PV_SOURCE_DIR "/scripts/fbserver.sh");
+
+    QProcess start;
+    start.start(script, {QStringLiteral("start")});
+    ASSERT_TRUE(start.waitForFinished(60000));
+    ASSERT_EQ(start.exitCode(), 0) << start.readAllStandardError().toStdString();
+    QString folder, data;
+    int port = 0;
+    for (const QString& line : QString::fromUtf8(start.readAllStandardOutput()).split(u'\n')) {
+        if (line.startsWith(QLatin1String("PV_FB_SERVER_DIR=")))
+            folder = line.section(u'=', 1);
+        else if (line.startsWith(QLatin1String("PV_FB_SERVER_DATA=")))
+            data = line.section(u'=', 1);
+        else if (line.startsWith(QLatin1String("PV_FB_SERVER_PORT=")))
+            port = line.section(u'=', 1).toInt();
+    }
+    ASSERT_GT(port, 0);
+    {
+        const QString database = QStringLiteral("127.0.0.1/%1:%2/hygiene.fdb").arg(port).arg(data);
+        Attachment created = Attachment::create(database, Credentials::configured());
+        created.dropDatabase();
+    }
+    EXPECT_EQ(QProcess::execute(script, {QStringLiteral("stop"), folder}), 0);
+    EXPECT_FALSE(QFileInfo::exists(folder)) << "the server's folder is removed";
+    EXPECT_TRUE(fingerprint(system) == before) << "the system's security database changed";
 }
 
 TEST(DatabasePathTest, TellsLocalFilesFromServerPaths) {
