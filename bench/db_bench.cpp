@@ -27,7 +27,8 @@ public:
                    pv::Answer) override {
         fail(text);
     }
-    std::optional<QString> inputText(const QString&, const QString& p, const QString&, bool) override {
+    std::optional<QString> inputText(const QString&, const QString& p, const QString&,
+                                     const pv::InputOptions&) override {
         fail(p);
     }
     QString openFileName(const QString& c, const QString&, const QString&) override { fail(c); }

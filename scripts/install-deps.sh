@@ -8,6 +8,8 @@ packages=(
     g++ cmake ninja-build ccache pkg-config git
     # widgets, printing, charts, fonts metric-compatible with Arial
     qt6-base-dev qt6-base-dev-tools libqt6svg6 qt6-charts-dev fonts-liberation2 libgl-dev
+    # Qt's own dialogs and buttons in Spanish
+    qt6-translations-l10n
     # Firebird: client, embedded engine, tools, and the server for multi-workstation tests
     firebird-dev libfbclient2 firebird3.0-server-core firebird3.0-utils firebird3.0-server
     # network, crypto, archives, scanning

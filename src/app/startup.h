@@ -15,7 +15,7 @@ class TpvLog;
 
 struct StartupOptions {
     QString programFolder;
-    // The workstation's short date format (the locale's), which the program expects as dd/MM/yyyy.
+    // The short date format the program works with, which must be dd/MM/yyyy.
     QString shortDateFormat;
     bool showSplash = true;
 };

@@ -20,7 +20,7 @@ bool askAndPrintLabels(const QString& templateFile, const report::MemoryTable& r
     const std::optional<QString> typed =
         ui().inputText(QStringLiteral("Impresión de Etiquetas"),
                        QStringLiteral("Introduzca el número de etiquetas que desea imprimir"),
-                       QString::number(proposedCopies), false);
+                       QString::number(proposedCopies), {4});
     if (!typed)
         return false;
     bool whole = false;

@@ -19,8 +19,6 @@
 
 namespace pv {
 
-namespace {} // namespace
-
 TfpvMessageDlg::TfpvMessageDlg(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("TfpvMessageDlg"));
     setWindowTitle(QStringLiteral("Atención"));
@@ -34,10 +32,7 @@ TfpvMessageDlg::TfpvMessageDlg(QWidget* parent) : QDialog(parent) {
     QPushButton* cancel = namedButton(this, "BbCancelar", QStringLiteral("Cancelar"));
     ok->setDefault(true);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-    connect(cancel, &QPushButton::clicked, this, [this] {
-        this->cancel();
-        reject();
-    });
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     auto* row = new QHBoxLayout;
     row->addStretch();
     row->addWidget(ok);
@@ -67,6 +62,11 @@ void TfpvMessageDlg::cancel() {
     setSelectedIndex(0);
 }
 
+void TfpvMessageDlg::reject() {
+    cancel();
+    QDialog::reject();
+}
+
 TfInputbox::TfInputbox(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("TfInputbox"));
     Prompt = new QLabel(this);
@@ -76,10 +76,7 @@ TfInputbox::TfInputbox(QWidget* parent) : QDialog(parent) {
     QPushButton* cancel = namedButton(this, "BbCancelar", QStringLiteral("Cancelar"));
     save->setDefault(true);
     connect(save, &QPushButton::clicked, this, &QDialog::accept);
-    connect(cancel, &QPushButton::clicked, this, [this] {
-        this->cancel();
-        reject();
-    });
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(Edit1, &QLineEdit::textEdited, this, [this](const QString& text) {
         if (upper_)
             upperCaseTyped(Edit1, text);
@@ -104,6 +101,11 @@ void TfInputbox::setUpperCase(bool upper) {
 
 void TfInputbox::cancel() {
     Edit1->clear();
+}
+
+void TfInputbox::reject() {
+    cancel();
+    QDialog::reject();
 }
 
 int TfInputbox::preferredWidth() const {

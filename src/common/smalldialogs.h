@@ -18,7 +18,8 @@ class QVBoxLayout;
 namespace pv {
 
 // The choice dialog (caption "Atención"): a message and alternative actions as option buttons;
-// the first option is the one that does nothing, and "Cancelar" always returns it.
+// the first option is the one that does nothing, and every way of cancelling ("Cancelar", Esc,
+// the close box) returns it.
 class TfpvMessageDlg : public QDialog {
     Q_OBJECT
 public:
@@ -28,6 +29,7 @@ public:
     int selectedIndex() const;
     void setSelectedIndex(int index);
     void cancel();
+    void reject() override;
 
 private:
     QGroupBox* group_ = nullptr;
@@ -35,7 +37,8 @@ private:
     QButtonGroup* buttons_ = nullptr;
 };
 
-// The one-line input box; an empty text means cancelled.
+// The one-line input box; an empty text means cancelled, whichever way it was ("Cancelar", Esc,
+// the close box).
 class TfInputbox : public QDialog {
     Q_OBJECT
 public:
@@ -45,6 +48,7 @@ public:
     void setMaxLength(int length);
     void setUpperCase(bool upper);
     void cancel();
+    void reject() override;
     // The width the box takes for its maximum length.
     int preferredWidth() const;
 

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <cmath>
 
 namespace pv {
 
@@ -76,8 +77,11 @@ void TpvDBEditNum::showField() {
     const fb::FieldDef& def = dataSet_->field(dataSet_->fieldIndex(field_));
     if (def.type == fb::ColumnType::Integer)
         SetAsInteger(fb::value::toInt64(v));
-    else
-        SetValue(fb::value::toMoney(v).cents() * 100);
+    else if (v.metaType() == QMetaType::fromType<Money>())
+        SetValue(v.value<Money>().cents() * 100);
+    else // four decimals or a float: shown as it is, not cut to cents
+        SetValue(std::llround(fb::value::toDouble(v) * 10000.0));
+    setModified(false);
 }
 
 void TpvDBEditNum::writeField() {
@@ -89,7 +93,7 @@ void TpvDBEditNum::writeField() {
         const qint64 value = GetValue();
         if (def.type == fb::ColumnType::Integer)
             v = QVariant(static_cast<qlonglong>(value / 10000));
-        else if (def.type == fb::ColumnType::Float)
+        else if (def.type == fb::ColumnType::Float || def.scale < -2) // more decimals than cents
             v = QVariant(static_cast<double>(value) / 10000.0);
         else
             v = QVariant::fromValue(Money::fromScaled(value, -4));

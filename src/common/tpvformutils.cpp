@@ -88,7 +88,9 @@ public:
             utils.LoadFormPosition(window_, version_);
             for (QTableView* grid : grids_)
                 utils.LoadGridColumns(window_, grid, version_);
-        } else if (event->type() == QEvent::Close) {
+        } else if (event->type() == QEvent::Hide && restored_) {
+            // Every way a window goes away hides it: the close box, and a dialog's accept or
+            // reject (OK, Cancel, Esc, a double-click choice), which sends no close event.
             TpvFormUtils utils;
             utils.SaveFormPosition(window_, version_);
             for (QTableView* grid : grids_)

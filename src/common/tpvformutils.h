@@ -31,7 +31,7 @@ private:
 };
 
 // Restores a window's position (and its grids' columns) when it first shows and saves them when
-// it closes, as every window of the program does.
+// it goes away, however it does, as every window of the program does.
 void rememberWindowState(QWidget* window, int version, std::initializer_list<QTableView*> grids = {});
 
 } // namespace pv

@@ -40,6 +40,8 @@ struct RunState {
     // The condition patient pick-lists add to their query; built from constants only.
     QString ActivePatientFilter = QStringLiteral("1=1");
     bool RestartRequired = false;
+    // Started with the argument "local": the news tab reads the local test server.
+    bool NewsFromLocalServer = false;
 
     bool isAdministrator() const { return CurrentUserId == -1; }
 };

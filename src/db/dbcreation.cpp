@@ -7,27 +7,10 @@
 #include "platform/fb/script.h"
 #include "platform/runtime/uiservice.h"
 
-#include <QApplication>
 #include <QFile>
 #include <QFileInfo>
 
 namespace pv {
-
-namespace {
-
-// Hourglass cursor while the databases are created.
-struct BusyCursor {
-    BusyCursor() {
-        if (qobject_cast<QApplication*>(QCoreApplication::instance()))
-            QApplication::setOverrideCursor(Qt::WaitCursor);
-    }
-    ~BusyCursor() {
-        if (qobject_cast<QApplication*>(QCoreApplication::instance()))
-            QApplication::restoreOverrideCursor();
-    }
-};
-
-} // namespace
 
 QStringList creationStatements(const QString& script) {
     QStringList statements;
@@ -104,7 +87,7 @@ bool CreateMissingDatabases(const TpvConfig& config, const RunState& run,
 
     QString errors;
     {
-        BusyCursor busy;
+        BusyIndicator busy; // hourglass while the databases are created
         for (const auto& f : files) {
             if (QFileInfo::exists(f.path))
                 continue;

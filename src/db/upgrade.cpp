@@ -9,6 +9,8 @@
 #include "platform/fb/transaction.h"
 #include "platform/runtime/uiservice.h"
 
+#include <algorithm>
+
 namespace pv {
 
 namespace {
@@ -68,6 +70,16 @@ const std::vector<UpgradeStep>& documentsUpgradeSteps() {
 std::vector<int> runUpgradeSteps(fb::Attachment& attachment, const std::vector<UpgradeStep>& steps,
                                  bool* restart) {
     std::vector<int> ran;
+    {
+        // The checks first, in a transaction that reserves nothing: an up-to-date database, the
+        // start of every day, never waits for the other workstations.
+        fb::Transaction look(attachment, fb::TransactionOptions::readOnlyCommitted());
+        const SchemaStructure current = SchemaStructure::read(look);
+        if (std::none_of(steps.begin(), steps.end(),
+                         [&current](const UpgradeStep& step) { return step.needed(current); }))
+            return ran;
+    }
+    // The steps wait for the locks of workstations already connected instead of failing at once.
     fb::Transaction tr(attachment, fb::TransactionOptions::consistency());
     SchemaStructure structure = SchemaStructure::read(tr);
     for (const UpgradeStep& step : steps) {

@@ -240,12 +240,14 @@ void Tfverlogs::loadUsers() {
         return;
     Tdm& dm = Tdm::instance();
     fb::DataSet users(dm.Ibt());
-    // One read for both: every user names log rows; generic agendas are not offered as users.
-    dm.OpenQuerySql(users, QStringLiteral("select id, nombre, tipo from medicos order by nombre"));
+    // One read for both: every user names log rows; the filter offers those whose kind is known
+    // and is not a generic agenda ("tipo<>'G'", which leaves a user without a kind out too).
+    dm.OpenQuerySql(users,
+                    QStringLiteral("select id, nombre, tipo<>'G' as offered from medicos order by nombre"));
     for (int r = 0; r < users.recordCount(); ++r) {
         const fb::RecordView u = users.record(r);
         userNames_.insert(u.asInt("ID"), u.asString("NOMBRE"));
-        if (u.asString("TIPO") != u"G")
+        if (u.value("OFFERED").toBool())
             usuario_->LoadInt(u.asString("NOMBRE"), u.asInt("ID"));
     }
     usuario_->setCurrentIndex(0);

@@ -5,6 +5,7 @@
 #include "db/datamod.h"
 #include "log/logactions.h"
 #include "log/tpvlog.h"
+#include "patients/patientrules.h"
 #include "platform/fb/error.h"
 #include "platform/fb/statement.h"
 #include "platform/fb/transaction.h"
@@ -45,7 +46,8 @@ PatientListQuery patientListQuery(const TSortCol& sort, const QString& searchTex
             q.sql += QStringLiteral(" where ") + column + QStringLiteral(" containing :TEXTO");
             q.params[QStringLiteral("TEXTO")] = text;
         }
-        if (!runState().isAdministrator() && (column == u"APPNOM" || column == u"DNI" || column == u"FNACI"))
+        // A search on what a user may not see of a patient never finds that patient.
+        if (!runState().isAdministrator() && isPersonalPatientColumn(column))
             q.sql += QStringLiteral(" and (lopdno is null or lopdno<>'S')");
     }
     q.sql += sort.SortSql();

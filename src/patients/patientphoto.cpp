@@ -17,7 +17,7 @@ constexpr qint64 kMaxPixels = 100'000'000;
 
 } // namespace
 
-std::optional<QByteArray> readPatientPhoto(const QString& path) {
+std::optional<QImage> loadPatientPhoto(const QString& path) {
     const QString suffix = QFileInfo(path).suffix().toUpper();
     QByteArray format;
     if (suffix == u"BMP")
@@ -37,14 +37,21 @@ std::optional<QByteArray> readPatientPhoto(const QString& path) {
     const QSize target = ratio > double(kBoxWidth) / kBoxHeight
                              ? QSize(kBoxWidth, int(std::lround(kBoxWidth / ratio)))
                              : QSize(int(std::lround(ratio * kBoxHeight)), kBoxHeight);
-    const QImage scaled =
-        image.scaled(target.expandedTo(QSize(1, 1)), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return image.scaled(target.expandedTo(QSize(1, 1)), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
+std::optional<QByteArray> encodePatientPhoto(const QImage& picture) {
     QByteArray jpeg;
     QBuffer buffer(&jpeg);
     buffer.open(QIODevice::WriteOnly);
-    if (!scaled.save(&buffer, "JPEG", 90))
+    if (picture.isNull() || !picture.save(&buffer, "JPEG", 90))
         return std::nullopt;
     return jpeg;
+}
+
+std::optional<QByteArray> readPatientPhoto(const QString& path) {
+    const std::optional<QImage> picture = loadPatientPhoto(path);
+    return picture ? encodePatientPhoto(*picture) : std::nullopt;
 }
 
 } // namespace pv

@@ -56,6 +56,19 @@ QString ageText(const QDate& reference, const QDate& birth) {
     return count(days, "dia", "dias");
 }
 
+bool isPersonalPatientColumn(const QString& column) {
+    static const QStringList personal = {
+        QStringLiteral("NOMBRE"),     QStringLiteral("APP1"),      QStringLiteral("APP2"),
+        QStringLiteral("APELLIDOS"),  QStringLiteral("APPNOM"),    QStringLiteral("FNACI"),
+        QStringLiteral("SEXO"),       QStringLiteral("GS1"),       QStringLiteral("GS2"),
+        QStringLiteral("DNI"),        QStringLiteral("PROFESION"), QStringLiteral("DIRECCION"),
+        QStringLiteral("DIRECCION2"), QStringLiteral("POBLACION"), QStringLiteral("CP"),
+        QStringLiteral("PROVINCIA"),  QStringLiteral("TELEFONO"),  QStringLiteral("MOVIL"),
+        QStringLiteral("EMAIL"),      QStringLiteral("POLIZA"),    QStringLiteral("OBS"),
+        QStringLiteral("FOTO")};
+    return personal.contains(column.toUpper());
+}
+
 bool patientHiddenFromUser(const QVariant& lopdno) {
     return !runState().isAdministrator() && lopdno.toString() == u"S";
 }

@@ -32,4 +32,9 @@ inline const QString kCancelledName = QStringLiteral("Cancelación LOPD");
 // for a patient whose LOPDNO is "S".
 bool patientHiddenFromUser(const QVariant& lopdno);
 
+// The columns of PACIENTES that say who a patient is or how to reach them. All of them are hidden
+// from users other than the administrator when the patient asked for the cancellation of their
+// data, in lists, searches, exports and prints alike.
+bool isPersonalPatientColumn(const QString& column);
+
 } // namespace pv

@@ -553,7 +553,7 @@ void TfListpac::refreshFavourites() {
 
 void TfListpac::GuardarFavorito() {
     const std::optional<QString> name = ui().inputText(
-        QStringLiteral("Guardar favorito"), QStringLiteral("Nombre del favorito"), QString(), false);
+        QStringLiteral("Guardar favorito"), QStringLiteral("Nombre del favorito"), QString(), {255});
     if (!name || name->trimmed().isEmpty())
         return;
     TpvFormSave saver(this);

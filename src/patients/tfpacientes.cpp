@@ -50,8 +50,8 @@ TfPacientes::TfPacientes(Tdm& dm, QWidget* parent)
     model_ = std::make_unique<fb::DataSetModel>(&pax_->IbdPac());
     model_->setColumns(kColumns, kTitles);
     model_->setReadOnly(true);
-    // Names, DNI, birth date and sex of a patient with cancelled data stay hidden from everyone
-    // but the administrator.
+    // Every personal column of a patient with cancelled data stays hidden from everyone but the
+    // administrator; the name reads "Cancelación LOPD".
     auto masked = [](QString hidden, std::function<QString(const QVariant&)> shown) {
         return [hidden, shown](const fb::RecordView& row, const QVariant& value) {
             return patientHiddenFromUser(row.value("LOPDNO")) ? hidden : shown(value);
@@ -59,7 +59,10 @@ TfPacientes::TfPacientes(Tdm& dm, QWidget* parent)
     };
     auto text = [](const QVariant& v) { return v.toString().trimmed(); };
     model_->setRowFormatter(QStringLiteral("APPNOM"), masked(kCancelledName, text));
-    model_->setRowFormatter(QStringLiteral("DNI"), masked(QString(), text));
+    for (const QString& column : kColumns) {
+        if (isPersonalPatientColumn(column) && column != u"APPNOM" && column != u"FNACI" && column != u"SEXO")
+            model_->setRowFormatter(column, masked(QString(), text));
+    }
     model_->setRowFormatter(QStringLiteral("FNACI"), masked(QString(), [](const QVariant& v) {
                                 return v.toDate().toString(QStringLiteral("dd/MM/yyyy"));
                             }));

@@ -291,11 +291,12 @@ void TfPacientes2::clearFields() {
     birth_->SetAsDate({});
     for (const char* name : {"CbSexo", "CbGs1", "CbGs2"})
         combo(name)->setCurrentIndex(0);
-    combo("CbSeguro")->setCurrentIndex(combo("CbSeguro")->findData(1));
+    combo("CbSeguro")->setCurrentIndex(-1); // a new patient starts with no insurer chosen
     insurerChanged(false);
     for (const CheckField& f : kCheckFields)
         check(f.name)->setChecked(false);
     notes_->clear();
+    loadedNotes_.clear();
     setPhoto({});
     updateAge();
     loading_ = false;
@@ -318,6 +319,7 @@ void TfPacientes2::loadPatient() {
     for (const CheckField& f : kCheckFields)
         check(f.name)->setChecked(pac.asString(f.column) == u"S");
     notes_->setPlainText(pac.asString("OBS"));
+    loadedNotes_ = notes_->toPlainText();
     setPhoto(pac.value("FOTO").toByteArray());
     updateAge();
     setWindowTitle(QStringLiteral("Historia ") + pac.asString("HISTORIA") + QStringLiteral(" - ") +
@@ -381,7 +383,8 @@ void TfPacientes2::writeRow() {
     for (const CheckField& f : kCheckFields)
         pac.setValue(QLatin1String(f.column),
                      check(f.name)->isChecked() ? QStringLiteral("S") : QStringLiteral("N"));
-    pac.setValue(QStringLiteral("OBS"), notes_->toPlainText());
+    if (notes_->toPlainText() != loadedNotes_)
+        pac.setValue(QStringLiteral("OBS"), notes_->toPlainText());
     pac.setValue(QStringLiteral("FOTO"), photo_.isEmpty() ? QVariant() : QVariant(photo_));
 }
 
@@ -391,6 +394,8 @@ bool TfPacientes2::Guardar() {
             QStringLiteral("Debe introducir el nombre y por lo menos el primer apellido del paciente."));
         return false;
     }
+    if (!storableText())
+        return false;
     fb::DataSet& pac = pax_.IbdPac();
     if (swAlta) {
         if (!checkHistoryNumber())
@@ -435,15 +440,38 @@ bool TfPacientes2::Guardar() {
     return true;
 }
 
+bool TfPacientes2::storableText() {
+    const fb::Attachment& db = pax_.dm().Ibdb();
+    QStringList refused;
+    auto check = [&](const QString& caption, const QString& text) {
+        const QString characters = db.unstorableCharacters(text);
+        if (!characters.isEmpty())
+            refused << caption + QStringLiteral(": ") + characters;
+    };
+    for (const TextField& f : kTextFields)
+        check(QString::fromUtf8(*f.caption ? f.caption : "Dirección"), edit(f.name)->text());
+    check(QStringLiteral("Observaciones"), notes_->toPlainText());
+    if (refused.isEmpty())
+        return true;
+    ui().warning(QStringLiteral("La base de datos no puede guardar estos caracteres:") + lineBreak() +
+                 refused.join(lineBreak()) + blankLine() + QStringLiteral("Cámbielos y vuelva a guardar."));
+    return false;
+}
+
 void TfPacientes2::SeleccionarFoto() {
     const QString path =
         ui().openFileName(QStringLiteral("Seleccione foto"), QString(),
                           QStringLiteral("Imágenes (*.jpg *.jpeg *.bmp *.JPG *.JPEG *.BMP)"));
     if (path.isEmpty())
         return;
-    const std::optional<QByteArray> jpeg = readPatientPhoto(path);
-    if (!jpeg) {
+    const std::optional<QImage> picture = loadPatientPhoto(path);
+    if (!picture) {
         ui().warning(QStringLiteral("Ha ocurrido un error al cargar la imagen."), QStringLiteral("!"));
+        return;
+    }
+    const std::optional<QByteArray> jpeg = encodePatientPhoto(*picture);
+    if (!jpeg) {
+        ui().warning(QStringLiteral("Ha ocurrido un error al guardar la imagen."));
         return;
     }
     setPhoto(*jpeg);

@@ -50,12 +50,18 @@ private:
     void updateAge();
     void markModified();
     void showNewMode(bool creating);
+    // The typed text the database can store (a database of the Windows installations holds
+    // Windows-1252 only); otherwise says which characters of which field it cannot.
+    bool storableText();
 
     Tdmpax& pax_;
     CustomFieldStore& customFields_;
     bool customFieldsDefined_;
     bool loading_ = false;
     QByteArray photo_;
+    // The observations as loaded: they are written back only when the user changed them, so an
+    // older row keeps its own line breaks.
+    QString loadedNotes_;
 
     QTabWidget* tabs_ = nullptr;
     TpvEdFecha* birth_ = nullptr;

@@ -29,8 +29,7 @@ PasswordPolicy PasswordPolicy::load(Tdm& dm) {
     return policy;
 }
 
-QString PasswordPolicy::failures(const QString& candidate, const std::vector<QString>& earlier,
-                                 const TpvEncrypt& scrambler) const {
+QString PasswordPolicy::ruleFailures(const QString& candidate) const {
     bool hasLetter = false, hasDigit = false, hasOther = false;
     for (QChar c : candidate) {
         if (isPolicyLetter(c))
@@ -50,14 +49,14 @@ QString PasswordPolicy::failures(const QString& candidate, const std::vector<QSt
     if (symbols && !hasOther)
         text +=
             QStringLiteral("La contraseña debe contener algún carácter que no sea ni letras ni numeros.\n");
-    if (text.isEmpty() && noRepeat) {
-        for (const QString& stored : earlier) {
-            if (storedpassword::matchesExactly(stored, candidate, scrambler)) {
-                text += QStringLiteral("Contraseña no válida por haberla usado anteriormente.\n");
-                break;
-            }
-        }
-    }
+    return text;
+}
+
+QString PasswordPolicy::failures(const QString& candidate, const std::vector<QString>& earlier,
+                                 const TpvEncrypt& scrambler) const {
+    const QString text = ruleFailures(candidate);
+    if (text.isEmpty() && noRepeat && storedpassword::matchesAnyExactly(earlier, candidate, scrambler))
+        return QStringLiteral("Contraseña no válida por haberla usado anteriormente.\n");
     return text;
 }
 

@@ -24,6 +24,8 @@ struct PasswordPolicy {
     // not kept) are looked at only when nothing else failed and the no-repeat rule is on.
     QString failures(const QString& candidate, const std::vector<QString>& earlier,
                      const TpvEncrypt& scrambler) const;
+    // The composition rules alone (length, letters, digits, symbols); no hash is computed.
+    QString ruleFailures(const QString& candidate) const;
 };
 
 // A letter for the policy: its upper-case form (a-z converted, nothing else) is in

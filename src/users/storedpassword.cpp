@@ -1,5 +1,7 @@
 #include "users/storedpassword.h"
 
+#include <future>
+
 #include "config/tpvconfig.h"
 #include "platform/ini/inifile.h"
 #include "users/tpvencrypt.h"
@@ -85,6 +87,21 @@ QString make(const QString& password) {
     const QByteArray hash = derive(withoutTrailingBlanks(password), salt, rounds);
     return kPrefix + QString::number(rounds) + u'$' + QString::fromLatin1(salt.toBase64(kBase64)) + u'$' +
            QString::fromLatin1(hash.toBase64(kBase64));
+}
+
+bool matchesAnyExactly(const std::vector<QString>& stored, const QString& typed,
+                       const TpvEncrypt& scrambler) {
+    std::vector<std::future<bool>> checks;
+    for (const QString& value : stored) {
+        // An empty entry of a short history counts too: it equals an empty password.
+        checks.push_back(std::async(std::launch::async, [&value, &typed, &scrambler] {
+            return matchesExactly(value, typed, scrambler);
+        }));
+    }
+    bool any = false;
+    for (std::future<bool>& check : checks)
+        any = check.get() || any; // every thread is waited for before the arguments go
+    return any;
 }
 
 bool isLegacy(const QString& stored) {

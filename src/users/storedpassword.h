@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <vector>
 
 namespace pv {
 
@@ -30,6 +31,9 @@ bool isLegacy(const QString& stored);
 bool matchesPadded(const QString& stored, const QString& typed, const TpvEncrypt& scrambler);
 // The administrator's rule, and that of a current or earlier password.
 bool matchesExactly(const QString& stored, const QString& typed, const TpvEncrypt& scrambler);
+// Whether the typed text is any of the stored passwords (matchesExactly), each one checked on a
+// thread of its own: a full history takes the time of about one hash per core.
+bool matchesAnyExactly(const std::vector<QString>& stored, const QString& typed, const TpvEncrypt& scrambler);
 // No password: an empty value, scrambled blanks, or the hash of an empty password.
 bool isBlank(const QString& stored, const TpvEncrypt& scrambler);
 

@@ -190,7 +190,10 @@ void TfMedicos::Editar() {
 }
 
 void TfMedicos::Borrar() {
-    users_->Borrar();
+    // A user made inactive leaves the list while "Sólo Activos" is pressed; a deleted one leaves it
+    // in any case.
+    if (users_->Borrar())
+        applyFilter();
 }
 
 void TfMedicos::done(int result) {

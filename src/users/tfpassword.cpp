@@ -1,7 +1,9 @@
 #include "users/tfpassword.h"
 
 #include "common/dialogparts.h"
+#include "platform/runtime/busy.h"
 #include "platform/runtime/uiservice.h"
+#include "users/passwordchange.h"
 #include "users/passwordpolicy.h"
 #include "users/storedpassword.h"
 
@@ -76,29 +78,29 @@ void TfPassword::toggleShown() {
 }
 
 bool TfPassword::Guardar() {
-    if (asksCurrent_) {
-        const bool right = request_.encrypt
-                               ? storedpassword::matchesExactly(request_.pwdold, current_->text(), scrambler_)
-                               : current_->text() == request_.pwdold.trimmed();
-        if (!right) {
-            ui().message(MessageKind::Warning, QStringLiteral("!"),
-                         QStringLiteral("La contraseña actual no es correcta."));
-            current_->setFocus();
-            return false;
-        }
-    }
-    if (fresh_->text() != repeat_->text()) {
+    const PasswordPolicy policy = PasswordPolicy::load(dm_);
+    const TypedPasswords typed{asksCurrent_, current_->text(), fresh_->text(), repeat_->text()};
+    // The hashes take a while: the window keeps painting under the wait cursor meanwhile.
+    const PasswordChange change =
+        whileBusy([&] { return judgePasswordChange(request_, typed, policy, scrambler_); });
+    switch (change.problem) {
+    case PasswordChange::Problem::WrongCurrent:
+        ui().message(MessageKind::Warning, QStringLiteral("!"),
+                     QStringLiteral("La contraseña actual no es correcta."));
+        current_->setFocus();
+        return false;
+    case PasswordChange::Problem::Mismatch:
         ui().message(MessageKind::Warning, QStringLiteral("!"),
                      QStringLiteral("La nueva contraseña no coincide."));
         repeat_->setFocus();
         return false;
-    }
-    const QString failures = PasswordPolicy::load(dm_).failures(fresh_->text(), request_.earlier, scrambler_);
-    if (!failures.isEmpty()) {
-        ui().info(failures);
+    case PasswordChange::Problem::Policy:
+        ui().info(change.failures);
         return false;
+    case PasswordChange::Problem::None:
+        break;
     }
-    pwdnew = request_.encrypt ? storedpassword::make(fresh_->text()) : fresh_->text();
+    pwdnew = change.stored;
     swCancel = false;
     return true;
 }

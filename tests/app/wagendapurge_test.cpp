@@ -1,8 +1,13 @@
 // The daily purge of the web-agenda history.
 
 #include "app/wagendapurge.h"
+#include "platform/fb/error.h"
+#include "platform/fb/statement.h"
 #include "platform/runtime/clock.h"
 #include "support/datamodulefixture.h"
+
+#include <chrono>
+#include <thread>
 
 using namespace pv;
 
@@ -73,6 +78,44 @@ TEST_F(WagendaPurgeTest, MonthArithmeticKeepsToTheMonthsEnd) {
     queue(2, QDateTime(QDate(2024, 2, 29), QTime(0, 0)));
     EXPECT_TRUE(PurgeWagendaHistory(*dm));
     EXPECT_EQ(remaining(), QStringLiteral("2")) << "one month before 31 March 2024 is 29 February";
+}
+
+// Another workstation using the table makes the purge wait; one that does not let go in time
+// makes it fail, and the day stays unmarked so that the next start purges.
+TEST_F(WagendaPurgeTest, WaitsForAnotherWorkstationAndLeavesTheDayUnmarkedWhenItCannot) {
+    dm->SaveCfgStr(QStringLiteral("BorrarWagenda"), QStringLiteral("S"));
+    dm->SaveCfgInt(QStringLiteral("BorrarWagenda"), 0);
+    dm->SaveCfgDat(QStringLiteral("BorrarWagenda"), QDate(2026, 12, 1).startOfDay());
+    dm->CommitMain();
+    queue(1, QDateTime(QDate(2020, 1, 1), QTime(0, 0)));
+    queue(2, QDateTime(QDate(2026, 12, 13), QTime(8, 0)));
+
+    fb::Attachment other = fb::Attachment::attach(run.PathDb);
+    auto holding = std::make_unique<fb::Transaction>(other);
+    fb::Statement(*holding, QStringLiteral("update wagenda set status=2 where id=2")).execute();
+    try {
+        PurgeWagendaHistory(*dm, 1);
+        ADD_FAILURE() << "the purge went through a table another workstation holds";
+    } catch (const fb::Error& e) {
+        EXPECT_TRUE(e.message().contains(QLatin1String("lock time-out"))) << e.message().toStdString();
+    }
+    dm->CommitMain();
+    EXPECT_EQ(remaining(), QStringLiteral("1,2"));
+    EXPECT_EQ(
+        committed(QStringLiteral("select valord from config2 where opcion='BorrarWagenda'")).toDateTime(),
+        QDate(2026, 12, 1).startOfDay())
+        << "a purge that failed is not marked as done";
+
+    std::thread release([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        holding->commit();
+    });
+    EXPECT_TRUE(PurgeWagendaHistory(*dm, 30)) << "it waits for the other workstation";
+    release.join();
+    EXPECT_EQ(remaining(), QStringLiteral("2"));
+    EXPECT_EQ(
+        committed(QStringLiteral("select valord from config2 where opcion='BorrarWagenda'")).toDateTime(),
+        QDate(2026, 12, 13).startOfDay());
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // The rich-text controls, the editor window and the small shared dialogs.
 
+#include "common/programuiservice.h"
 #include "common/richtext.h"
 #include "common/smalldialogs.h"
 #include "common/tfpveditor.h"
@@ -23,6 +24,7 @@
 #include <QTextEdit>
 #include <QTimer>
 #include <QToolButton>
+#include <functional>
 
 using namespace pv;
 
@@ -215,16 +217,72 @@ TEST(EditorTest, FilesNewAndFormats) {
     editor.close();
 }
 
-TEST(SmallDialogs, ChoiceDialogCancelGivesTheFirstChoice) {
-    TfpvMessageDlg dlg;
-    dlg.LbMsg->setText(QStringLiteral("¿Qué desea hacer?"));
-    for (const char* option : {"No hacer nada", "Borrar", "Archivar"})
-        dlg.addOption(QString::fromUtf8(option));
-    dlg.setSelectedIndex(2);
-    EXPECT_EQ(dlg.selectedIndex(), 2);
-    dlg.findChild<QPushButton*>(QStringLiteral("BbCancelar"))->click();
-    EXPECT_EQ(dlg.selectedIndex(), 0);
-    EXPECT_EQ(dlg.windowTitle(), QStringLiteral("Atención"));
+// Every way of cancelling the two small dialogs: their button, Esc and the close box.
+const std::pair<const char*, std::function<void(QDialog&)>> kWaysToCancel[] = {
+    {"Cancelar", [](QDialog& d) { d.findChild<QPushButton*>(QStringLiteral("BbCancelar"))->click(); }},
+    {"Esc", [](QDialog& d) { QTest::keyClick(&d, Qt::Key_Escape); }},
+    {"close box", [](QDialog& d) { d.close(); }},
+};
+
+TEST(SmallDialogs, ChoiceDialogCancelledAnyWayGivesTheFirstChoice) {
+    for (const auto& [way, cancel] : kWaysToCancel) {
+        SCOPED_TRACE(way);
+        TfpvMessageDlg dlg;
+        dlg.LbMsg->setText(QStringLiteral("¿Qué desea hacer?"));
+        for (const char* option : {"No hacer nada", "Borrar", "Archivar"})
+            dlg.addOption(QString::fromUtf8(option));
+        dlg.setSelectedIndex(2);
+        dlg.show();
+        EXPECT_EQ(dlg.selectedIndex(), 2);
+        cancel(dlg);
+        EXPECT_FALSE(dlg.isVisible());
+        EXPECT_EQ(dlg.selectedIndex(), 0);
+        EXPECT_EQ(dlg.windowTitle(), QStringLiteral("Atención"));
+    }
+    TfpvMessageDlg chosen;
+    for (const char* option : {"No hacer nada", "Borrar"})
+        chosen.addOption(QString::fromUtf8(option));
+    chosen.setSelectedIndex(1);
+    chosen.show();
+    chosen.findChild<QPushButton*>(QStringLiteral("BbOk"))->click();
+    EXPECT_EQ(chosen.selectedIndex(), 1) << "Ok keeps the choice";
+}
+
+TEST(SmallDialogs, InputBoxCancelledAnyWayIsEmpty) {
+    for (const auto& [way, cancel] : kWaysToCancel) {
+        SCOPED_TRACE(way);
+        TfInputbox box;
+        box.Edit1->setText(QStringLiteral("FAVORITO"));
+        box.show();
+        cancel(box);
+        EXPECT_FALSE(box.isVisible());
+        EXPECT_TRUE(box.Edit1->text().isEmpty()) << "an empty text means cancelled";
+    }
+}
+
+// The program's prompts are its own input box, with the limit and case the caller asks for.
+TEST(SmallDialogs, PromptsOfTheProgramUseItsInputBox) {
+    ProgramUiService service;
+    QString seenClass;
+    int seenLimit = 0;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<TfInputbox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        seenClass = QString::fromLatin1(box->metaObject()->className());
+        seenLimit = box->Edit1->maxLength();
+        EXPECT_EQ(box->Edit1->text(), QStringLiteral("1"));
+        box->Edit1->setText(QStringLiteral("3"));
+        box->findChild<QPushButton*>(QStringLiteral("BbGuardar"))->click();
+    });
+    EXPECT_EQ(service.inputText(QStringLiteral("Impresión de Etiquetas"), QStringLiteral("Cuántas"),
+                                QStringLiteral("1"), {4}),
+              std::optional<QString>(QStringLiteral("3")));
+    EXPECT_EQ(seenClass, QStringLiteral("pv::TfInputbox"));
+    EXPECT_EQ(seenLimit, 4);
+
+    QTimer::singleShot(0, [] { QTest::keyClick(QApplication::activeModalWidget(), Qt::Key_Escape); });
+    EXPECT_EQ(service.inputText(QStringLiteral("Guardar favorito"), QStringLiteral("Nombre"), {}, {}),
+              std::nullopt);
 }
 
 TEST(SmallDialogs, InputBox) {
@@ -240,8 +298,6 @@ TEST(SmallDialogs, InputBox) {
     EXPECT_EQ(box.Edit1->text(), QStringLiteral("PEÑA"));
     EXPECT_EQ(box.preferredWidth(),
               box.Edit1->fontMetrics().horizontalAdvance(QString(10, QChar(u'X'))) + 56);
-    box.findChild<QPushButton*>(QStringLiteral("BbCancelar"))->click();
-    EXPECT_TRUE(box.Edit1->text().isEmpty()) << "an empty text means cancelled";
     TfInputbox wide;
     wide.setMaxLength(500);
     EXPECT_EQ(wide.preferredWidth(),

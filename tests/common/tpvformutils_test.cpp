@@ -1,13 +1,17 @@
 // Window position and grid layout memory in "forms.ini".
 
 #include "common/tpvformutils.h"
+#include "config/tpvconfig.h"
 #include "platform/ini/inifile.h"
 
+#include <QDialog>
 #include <QHeaderView>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QWidget>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace pv;
@@ -104,6 +108,55 @@ TEST_F(FormUtilsTest, AnUnwritableFileIsIgnored) {
     TpvFormUtils utils(folder.filePath(QStringLiteral("no/such/forms.ini")));
     EXPECT_NO_THROW(utils.SaveFormPosition(w.get(), 1));
     EXPECT_NO_THROW(utils.LoadFormPosition(w.get(), 1));
+}
+
+// However a dialog goes away, its size and its grid's columns are kept for the next time.
+TEST(WindowStateTest, EveryWayOfClosingADialogSavesItsState) {
+    QTemporaryDir folder;
+    TpvConfig config(folder.path());
+    const struct {
+        const char* way;
+        std::function<void(QDialog&)> close;
+    } ways[] = {
+        {"Aceptar", [](QDialog& d) { d.accept(); }},
+        {"Cancelar", [](QDialog& d) { d.reject(); }},
+        {"Esc", [](QDialog& d) { QTest::keyClick(&d, Qt::Key_Escape); }},
+        {"close box", [](QDialog& d) { d.close(); }},
+        {"a choice that ends the dialog", [](QDialog& d) { d.done(2); }},
+    };
+    int width = 400;
+    for (const auto& w : ways) {
+        SCOPED_TRACE(w.way);
+        width += 10;
+        QStandardItemModel model(2, 2);
+        QDialog dialog;
+        dialog.setObjectName(QStringLiteral("TfRecuerda"));
+        auto* grid = new QTableView(&dialog);
+        grid->setObjectName(QStringLiteral("Grid"));
+        grid->setModel(&model);
+        rememberWindowState(&dialog, 1, {grid});
+        dialog.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        dialog.resize(width, 300);
+        grid->horizontalHeader()->resizeSection(1, width / 4);
+        w.close(dialog);
+        EXPECT_FALSE(dialog.isVisible());
+
+        const IniFile ini(config.PathExe + QStringLiteral("forms.ini"));
+        EXPECT_EQ(ini.readInteger(QStringLiteral("TfRecuerda"), QStringLiteral("width"), 0), width);
+        EXPECT_EQ(ini.readInteger(QStringLiteral("TfRecuerda"), QStringLiteral("Grid_Num"), 0), 1);
+
+        QDialog again;
+        again.setObjectName(QStringLiteral("TfRecuerda"));
+        auto* againGrid = new QTableView(&again);
+        againGrid->setObjectName(QStringLiteral("Grid"));
+        againGrid->setModel(&model);
+        rememberWindowState(&again, 1, {againGrid});
+        again.show();
+        EXPECT_EQ(again.width(), width);
+        EXPECT_EQ(againGrid->horizontalHeader()->sectionSize(1), width / 4);
+        again.hide();
+    }
 }
 
 } // namespace

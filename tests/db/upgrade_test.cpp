@@ -1,6 +1,7 @@
 // The upgrade of older databases: a current database is left alone; synthetic old ones, made by
 // taking away what later versions added, are brought back with the right messages.
 
+#include "db/dbcreation.h"
 #include "db/schemastructure.h"
 #include "db/upgrade.h"
 #include "db/upgradesteps.h"
@@ -8,6 +9,7 @@
 #include "platform/fb/generator.h"
 #include "platform/fb/script.h"
 #include "support/datamodulefixture.h"
+#include "support/fbserver.h"
 
 #include <QFileInfo>
 
@@ -43,6 +45,40 @@ TEST_F(UpgradeTest, ACurrentDatabasePassesEveryCheckUntouched) {
     EXPECT_TRUE(UpgradeDocumentsDatabase(*dm, run).empty());
     EXPECT_FALSE(run.RestartRequired);
     EXPECT_TRUE(messages().isEmpty());
+}
+
+// Two workstations on a server: one at work (its long-lived transaction open, with rows read and
+// written) does not stop the other's start. The checks reserve nothing, and a step waits for what
+// it needs instead of failing at once.
+TEST(UpgradeOnServerTest, AnotherWorkstationAtWorkDoesNotStopTheStart) {
+    pvtest::FirebirdServer& server = pvtest::FirebirdServer::shared();
+    ASSERT_TRUE(server.running()) << server.failure().toStdString();
+    pvtest::ScriptedUi& ui = pvtest::ScriptedUi::install();
+    RunState run;
+    run.PathDb = server.databasePath(QStringLiteral("upgrade-main.fdb"));
+    run.PathDbDoc = server.databasePath(QStringLiteral("upgrade-doc.fdb"));
+    createCarriedDatabase(run.PathDb, CarriedDatabase::Main, server.credentials());
+    createCarriedDatabase(run.PathDbDoc, CarriedDatabase::Documents, server.credentials());
+    Tdm other(run, server.credentials());
+    other.ExecSql(QStringLiteral("select count(*) from medicos"));
+    other.ExecSql(QStringLiteral("select * from config"));
+    other.ExecSql(QStringLiteral("insert into wagenda (id, idagenda, idapu, accion) values (1, 1, 1, 'A')"));
+    other.SaveCfgStr(QStringLiteral("EnUso"), QStringLiteral("S"));
+    {
+        Tdm mine(run, server.credentials());
+        EXPECT_TRUE(UpgradeMainDatabase(mine, run).empty());
+        EXPECT_TRUE(UpgradeDocumentsDatabase(mine, run).empty());
+        EXPECT_TRUE(ui.texts().isEmpty());
+    }
+
+    other.CommitMain();
+    {
+        fb::Attachment older = fb::Attachment::attach(run.PathDb, server.credentials());
+        fb::executeScript(older, QStringLiteral("ALTER TABLE CONFIG DROP PWDZIP;"));
+    }
+    other.ExecSql(QStringLiteral("insert into wagenda (id, idagenda, idapu, accion) values (2, 1, 1, 'A')"));
+    Tdm mine(run, server.credentials());
+    EXPECT_EQ(UpgradeMainDatabase(mine, run), std::vector<int>{13});
 }
 
 TEST_F(UpgradeTest, AStepWithoutRestart) {

@@ -29,6 +29,7 @@ protected:
         dm = std::make_unique<Tdm>(run, fb::Credentials::configured());
         dm->ExecSql(QStringLiteral("insert into medicos (id, nombre, tipo) values (7, 'DRA. RUIZ', 'M')"));
         dm->ExecSql(QStringLiteral("insert into medicos (id, nombre, tipo) values (9, 'SALA 2', 'G')"));
+        dm->ExecSql(QStringLiteral("insert into medicos (id, nombre, tipo) values (8, 'SIN TIPO', null)"));
         dm->CommitMain();
         openLog();
         log->post(-1, LogLogin);
@@ -67,7 +68,8 @@ TEST_F(ViewerTest, OpensOnTodayWithEveryProcessAndTheUsers) {
     QStringList names;
     for (int i = 0; i < users->count(); ++i)
         names << users->itemText(i);
-    EXPECT_EQ(names, (QStringList{"TODOS", "Administrador", "DRA. RUIZ"})) << "generic agendas are not users";
+    EXPECT_EQ(names, (QStringList{"TODOS", "Administrador", "DRA. RUIZ"}))
+        << "generic agendas are not users, nor are rows without a kind";
     EXPECT_EQ(viewer->processes().size(), 31);
     EXPECT_EQ(viewer->filter().from, QDate(2016, 3, 10));
 }

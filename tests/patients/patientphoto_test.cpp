@@ -51,6 +51,13 @@ TEST(PatientPhoto, UnreadableFilesAreRefused) {
     EXPECT_FALSE(readPatientPhoto(folder.filePath(QStringLiteral("no-existe.jpg"))));
 }
 
+TEST(PatientPhoto, APictureThatCannotBeEncodedIsNotStored) {
+    EXPECT_FALSE(encodePatientPhoto(QImage()));
+    const std::optional<QByteArray> jpeg = encodePatientPhoto(QImage(20, 10, QImage::Format_RGB32));
+    ASSERT_TRUE(jpeg);
+    EXPECT_EQ(QImage::fromData(*jpeg, "JPEG").size(), QSize(20, 10));
+}
+
 TEST(PatientPhoto, AHeaderClaimingAHugePictureIsRefusedBeforeDecoding) {
     QTemporaryDir folder;
     QByteArray bmp("BM");

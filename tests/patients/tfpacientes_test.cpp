@@ -111,6 +111,9 @@ TEST_F(PatientScreensTest, SearchesOnTheActiveColumnAndRefusesTextsThatDoNotSuit
 }
 
 TEST_F(PatientScreensTest, CancelledDataIsMaskedForUsersAndShownToTheAdministrator) {
+    dm->ExecSql(QStringLiteral("update pacientes set telefono='987111', movil='600222', cp='24001', "
+                               "poblacion='LEON', provincia='LEON' where historia=2"));
+    dm->CommitMain();
     {
         TfPacientes list(*dm);
         EXPECT_EQ(shownNames(list), (QStringList{"GARCIA LOPEZ, ANA", "PEÑA, LUIS", "SANZ GARCIA, EVA"}));
@@ -118,8 +121,11 @@ TEST_F(PatientScreensTest, CancelledDataIsMaskedForUsersAndShownToTheAdministrat
     runState().CurrentUserId = 7;
     TfPacientes list(*dm);
     EXPECT_EQ(shownNames(list), (QStringList{"GARCIA LOPEZ, ANA", "Cancelación LOPD", "SANZ GARCIA, EVA"}));
-    EXPECT_EQ(list.grid()->model()->index(1, 4).data().toString(), QString()) << "DNI hidden";
-    EXPECT_EQ(list.grid()->model()->index(1, 2).data().toString(), QString()) << "birth date hidden";
+    // Every personal column is hidden: birth date, sex, DNI, phones, postal code, town, province.
+    for (int column : {2, 3, 4, 8, 9, 10, 11, 12}) {
+        EXPECT_EQ(list.grid()->model()->index(1, column).data().toString(), QString())
+            << list.grid()->model()->headerData(column, Qt::Horizontal).toString().toStdString();
+    }
     EXPECT_EQ(list.grid()->model()->index(1, 1).data(Qt::EditRole).toString(),
               QStringLiteral("Cancelación LOPD"));
 
@@ -131,9 +137,11 @@ TEST_F(PatientScreensTest, CancelledDataIsMaskedForUsersAndShownToTheAdministrat
               QStringList(2, QStringLiteral("Este paciente ha solicitado la cancelación de sus datos.\n"
                                             "Sólo el administrador puede acceder a ellos.")));
 
-    // Searching by name, DNI or birth date never finds the patient.
+    // Searching on any personal column never finds the patient.
     for (const auto& [column, text] :
-         {std::pair{"APPNOM", "PEÑA"}, std::pair{"DNI", "22222222B"}, std::pair{"FNACI", "03/02/1975"}}) {
+         {std::pair{"APPNOM", "PEÑA"}, std::pair{"DNI", "22222222B"}, std::pair{"FNACI", "03/02/1975"},
+          std::pair{"TELEFONO", "987111"}, std::pair{"MOVIL", "600222"}, std::pair{"CP", "24001"},
+          std::pair{"POBLACION", "LEON"}, std::pair{"PROVINCIA", "LEON"}}) {
         list.sortColumn().ColActiva = QString::fromLatin1(column);
         list.searchBox()->setText(QString::fromUtf8(text));
         ASSERT_TRUE(list.refresh());
@@ -149,6 +157,13 @@ TEST_F(PatientScreensTest, ANewPatientTakesTheNextNumberAndRaisesTheGenerator) {
     TfPacientes2 file(list.pax(), store, false, true);
     EXPECT_EQ(file.windowTitle(), QStringLiteral("Nuevo paciente"));
     EXPECT_EQ(file.edit("EdHistoria")->text(), QStringLiteral("4"));
+    // Every other field starts empty, the insurer included.
+    for (QLineEdit* e : file.findChildren<QLineEdit*>()) {
+        if (e->objectName() != u"EdHistoria" && e->inputMask().isEmpty()) {
+            EXPECT_TRUE(e->text().isEmpty()) << e->objectName().toStdString();
+        }
+    }
+    EXPECT_EQ(file.combo("CbSeguro")->currentIndex(), -1);
 
     EXPECT_FALSE(file.Guardar());
     EXPECT_EQ(ui->texts().last(),
@@ -170,6 +185,7 @@ TEST_F(PatientScreensTest, ANewPatientTakesTheNextNumberAndRaisesTheGenerator) {
               QStringLiteral("D'ANGELO, MARÍA"));
     EXPECT_EQ(committed(QStringLiteral("select lopd from pacientes where historia=500")).toString(),
               QStringLiteral("N"));
+    EXPECT_TRUE(committed(QStringLiteral("select seguro from pacientes where historia=500")).isNull());
     EXPECT_EQ(dm->NextGeneratorValue(QStringLiteral("IDHISTORIA")), 501) << "the visit screen's next patient";
     EXPECT_EQ(logRows(), QStringList{QStringLiteral("-1|24|HIST=500")});
 }

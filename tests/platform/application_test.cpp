@@ -7,6 +7,9 @@
 
 #include <QCoreApplication>
 #include <QDialog>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QLocale>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -55,6 +58,33 @@ TEST(TopLevelHandler, EndProgramLeavesTheEventLoopWithItsCode) {
     QTimer::singleShot(5000, [] { QCoreApplication::exit(99); });
     code = QCoreApplication::exec();
     EXPECT_EQ(code, 7);
+}
+
+// Qt's own buttons and dialogs speak Spanish, whatever the workstation's language.
+TEST(SpanishDialogs, StandardButtonsAndDialogsReadInSpanish) {
+    EXPECT_EQ(QLocale().language(), QLocale::Spanish);
+    QDialogButtonBox box(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Yes |
+                         QDialogButtonBox::No | QDialogButtonBox::Save | QDialogButtonBox::Close);
+    const struct {
+        QDialogButtonBox::StandardButton button;
+        const char* text;
+    } cases[] = {
+        {QDialogButtonBox::Ok, "Aceptar"},   {QDialogButtonBox::Cancel, "Cancelar"},
+        {QDialogButtonBox::Yes, "Sí"},       {QDialogButtonBox::No, "No"},
+        {QDialogButtonBox::Save, "Guardar"}, {QDialogButtonBox::Close, "Cerrar"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(box.button(c.button)->text().remove(u'&'), QString::fromUtf8(c.text));
+
+    QFileDialog files;
+    files.setOption(QFileDialog::DontUseNativeDialog);
+    files.setAcceptMode(QFileDialog::AcceptSave);
+    for (QPushButton* b : files.findChildren<QPushButton*>()) {
+        const QString text = b->text().remove(u'&');
+        EXPECT_NE(text, QStringLiteral("Save"));
+        EXPECT_NE(text, QStringLiteral("Cancel"));
+        EXPECT_NE(text, QStringLiteral("Open"));
+    }
 }
 
 } // namespace

@@ -41,7 +41,7 @@ TEST(ScriptedUi, RecordsMessagesAndAnswersInOrder) {
     ui.thenAnswer(pv::Answer::No).thenInput(QStringLiteral("texto")).thenPick(QStringLiteral("/tmp/a.csv"));
     pv::ui().info(QStringLiteral("Hecho"));
     EXPECT_FALSE(pv::ui().confirm(QStringLiteral("¿Borrar?")));
-    EXPECT_EQ(pv::ui().inputText(QStringLiteral("Título"), QStringLiteral("Nombre"), {}, false),
+    EXPECT_EQ(pv::ui().inputText(QStringLiteral("Título"), QStringLiteral("Nombre"), {}),
               std::optional<QString>(QStringLiteral("texto")));
     EXPECT_EQ(pv::ui().saveFileName(QStringLiteral("Exportar"), {}, {}), QStringLiteral("/tmp/a.csv"));
     EXPECT_TRUE(ui.scriptFinished());

@@ -67,7 +67,7 @@ pv::Answer ScriptedUi::ask(pv::MessageKind kind, const QString& caption, const Q
 }
 
 std::optional<QString> ScriptedUi::inputText(const QString& caption, const QString& prompt, const QString&,
-                                             bool) {
+                                             const pv::InputOptions&) {
     shown_.push_back({pv::MessageKind::Confirmation, caption, prompt});
     const auto input = take<std::optional<QString>>(QStringLiteral("prompt ") + prompt);
     return input ? *input : std::nullopt;

@@ -36,7 +36,7 @@ public:
     pv::Answer ask(pv::MessageKind kind, const QString& caption, const QString& text,
                    const std::vector<pv::Answer>& buttons, pv::Answer defaultAnswer) override;
     std::optional<QString> inputText(const QString& caption, const QString& prompt, const QString& initial,
-                                     bool masked) override;
+                                     const pv::InputOptions& options) override;
     QString openFileName(const QString& caption, const QString& folder, const QString& filter) override;
     QStringList openFileNames(const QString& caption, const QString& folder, const QString& filter) override;
     QString saveFileName(const QString& caption, const QString& folder, const QString& filter) override;

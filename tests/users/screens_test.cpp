@@ -8,6 +8,7 @@
 #include "users/tfaccesomenu.h"
 #include "users/tfaccesos.h"
 #include "users/tflogin.h"
+#include "users/tfmedicos.h"
 #include "users/tfmedicos2.h"
 #include "users/tfpassword.h"
 #include "users/usersdata.h"
@@ -23,6 +24,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -300,6 +302,32 @@ TEST_F(ScreensTest, PerCommandMenuAccessAsksBeforeLeavingUnsavedChanges) {
     EXPECT_EQ(committed(QStringLiteral("select list(opcion) from menusu where idusu=?"), {a}).toString(),
               QStringLiteral("miAgenda"));
     EXPECT_EQ(users->item(0)->checkState(), Qt::Checked) << "the new entry shows its own marks";
+}
+
+// A practitioner with visits made inactive from the list leaves it at once while "Sólo Activos" is
+// pressed.
+TEST_F(ScreensTest, AUserMadeInactiveLeavesTheListOfActiveUsers) {
+    addUser({QStringLiteral("DR. ALBA")});
+    const int busy = addUser({QStringLiteral("DR. OCUPADO")});
+    dm->ExecSql(QStringLiteral("update or insert into pacientes (historia) values (1) matching (historia)"));
+    dm->ExecSql(
+        QStringLiteral("insert into visitas (id, medico, historia) values (gen_id(idvisitas, 1), ?, 1)"),
+        {busy});
+    dm->CommitMain();
+    TfMedicos list(*dm, scrambler);
+    auto* grid = child<QTableView>(list, "DbgMedicos");
+    auto names = [grid] {
+        QStringList out;
+        for (int row = 0; row < grid->model()->rowCount(); ++row)
+            out << grid->model()->index(row, 0).data().toString();
+        return out;
+    };
+    ASSERT_EQ(names(), (QStringList{"DR. ALBA", "DR. OCUPADO"}));
+    grid->selectRow(1);
+    ui->thenAnswer(Answer::Yes);
+    child<QPushButton>(list, "BbBorrar")->click();
+    EXPECT_TRUE(ui->texts().last().endsWith(QStringLiteral("¿ Desea pasarlo a inactivo ?")));
+    EXPECT_EQ(names(), QStringList{"DR. ALBA"});
 }
 
 } // namespace

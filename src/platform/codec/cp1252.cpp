@@ -1,5 +1,6 @@
 #include "platform/codec/cp1252.h"
 
+#include <QStringDecoder>
 #include <array>
 
 namespace pv::cp1252 {
@@ -72,6 +73,15 @@ bool canEncode(const QString& text) {
             return false;
     }
     return true;
+}
+
+QString decodeUtf8OrCp1252(QByteArrayView bytes, bool* wasUtf8) {
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8.decode(bytes);
+    const bool valid = !utf8.hasError();
+    if (wasUtf8)
+        *wasUtf8 = valid;
+    return valid ? text : decode(bytes.toByteArray());
 }
 
 } // namespace pv::cp1252

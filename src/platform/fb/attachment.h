@@ -22,9 +22,10 @@ struct CreateOptions {
     QString charset = QStringLiteral("UTF8");
 };
 
-// One connection to a database, embedded (a local file) or through a server ("host:/path").
-// Every connection talks UTF8 and SQL dialect 3. Detaching, or destroying the object, rolls back
-// transactions still open on it.
+// One connection to a database, embedded (a local file) or through a server ("host:/path"),
+// in SQL dialect 3. A connection talks its database's default character set: UTF8 for the
+// program's own databases, WIN1252 for those of the Windows installations before it (NONE or
+// WIN1252). Detaching, or destroying the object, rolls back transactions still open on it.
 class Attachment {
 public:
     Attachment();
@@ -45,6 +46,14 @@ public:
     void detach();
     // Drops the database: the file is deleted and the connection ends.
     void dropDatabase();
+
+    // The database's default character set ("UTF8", "NONE", "WIN1252", ...).
+    QString defaultCharacterSet();
+    // The connection talks WIN1252: text goes and comes as Windows-1252.
+    bool talksWin1252() const;
+    // The characters of `text` this database cannot store, each once; empty when it can store
+    // them all (always, on a UTF8 database). Screens check typed text with it before saving.
+    QString unstorableCharacters(const QString& text) const;
 
     // The server's page size and SQL dialect of the connected database.
     int pageSize();

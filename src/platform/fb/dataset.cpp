@@ -1,5 +1,6 @@
 #include "platform/fb/dataset.h"
 
+#include "platform/codec/cp1252.h"
 #include "platform/fb/blobio.h"
 #include "platform/fb/error.h"
 #include "platform/fb/generator.h"
@@ -250,7 +251,7 @@ QVariant DataSet::resolve(const QVariant& cell) const {
     quad.gds_quad_low = id.low;
     auto state = transaction_.state();
     const QByteArray content = detail::readBlob(state->attachment->get(), state->started(), quad);
-    return id.text ? QVariant(QString::fromUtf8(content)) : QVariant(content);
+    return id.text ? QVariant(cp1252::decodeUtf8OrCp1252(content)) : QVariant(content);
 }
 
 QVariant DataSet::rawValue(int row, int field) const {

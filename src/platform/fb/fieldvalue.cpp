@@ -1,5 +1,6 @@
 #include "platform/fb/fieldvalue.h"
 
+#include "platform/codec/cp1252.h"
 #include "platform/fb/error.h"
 
 #include <cmath>
@@ -111,7 +112,9 @@ QString toString(const QVariant& v) {
     case QMetaType::QTime:
         return v.toTime().toString(QStringLiteral("hh:mm:ss"));
     case QMetaType::QByteArray:
-        return QString::fromUtf8(v.toByteArray());
+        // Bytes of a binary blob that holds text: the program's UTF-8, or the Windows-1252 of
+        // the installations before it.
+        return cp1252::decodeUtf8OrCp1252(v.toByteArray());
     case QMetaType::Double:
         return QString::number(v.toDouble(), 'g', QLocale::FloatingPointShortest);
     case QMetaType::Bool:

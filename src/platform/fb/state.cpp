@@ -1,5 +1,6 @@
 #include "platform/fb/state.h"
 
+#include "platform/codec/cp1252.h"
 #include "platform/fb/error.h"
 
 #include <algorithm>
@@ -12,6 +13,37 @@ AttachmentState::~AttachmentState() {
     } catch (const Error&) {
         // A lost connection cannot be detached cleanly; the handle was released by detach().
     }
+}
+
+QString AttachmentState::unstorable(const QString& text) const {
+    QString refused;
+    if (charset == ConnectionCharset::Utf8 || cp1252::canEncode(text))
+        return refused;
+    for (const char32_t c : text.toUcs4()) {
+        const QString character = QString::fromUcs4(&c, 1);
+        if (!cp1252::canEncode(character) && !refused.contains(character))
+            refused += character;
+    }
+    return refused;
+}
+
+QByteArray AttachmentState::encode(const QString& text) const {
+    if (charset == ConnectionCharset::Utf8)
+        return text.toUtf8();
+    if (const QString refused = unstorable(text); !refused.isEmpty()) {
+        const QString shown = text.size() > 60 ? text.left(60) + QStringLiteral("…") : text;
+        throw Error(
+            QStringLiteral("El texto \"%1\" tiene caracteres que esta base de datos no puede guardar: %2")
+                .arg(shown, refused) +
+            QStringLiteral("\nLa base de datos %1 guarda el texto en Windows-1252. Cambie esos "
+                           "caracteres y vuelva a intentarlo.")
+                .arg(database));
+    }
+    return cp1252::encode(text);
+}
+
+unsigned AttachmentState::charsetId() const {
+    return charset == ConnectionCharset::Utf8 ? kCharsetUtf8 : kCharsetWin1252;
 }
 
 Firebird::IAttachment* AttachmentState::get() const {

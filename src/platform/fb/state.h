@@ -15,14 +15,35 @@ namespace pv::fb::detail {
 
 struct TransactionState;
 
+// Firebird's numbers of the character sets this layer meets.
+constexpr unsigned kCharsetNone = 0;
+constexpr unsigned kCharsetOctets = 1;
+constexpr unsigned kCharsetUnicodeFss = 3;
+constexpr unsigned kCharsetUtf8 = 4;
+constexpr unsigned kCharsetWin1252 = 53;
+
+// The character set a connection talks: UTF8 for the program's own databases, WIN1252 for the
+// databases of the Windows installations before it (default character set NONE or WIN1252, whose
+// text is Windows-1252).
+enum class ConnectionCharset { Utf8, Win1252 };
+
 struct AttachmentState {
     Firebird::IAttachment* handle = nullptr;
     QString database;
+    ConnectionCharset charset = ConnectionCharset::Utf8;
     std::vector<TransactionState*> transactions;
 
     ~AttachmentState();
     Firebird::IAttachment* get() const;
     void detach();
+
+    // Text as the connection sends it. On a WIN1252 connection a character outside Windows-1252
+    // cannot be stored: that throws an Error that names it, before anything is sent.
+    QByteArray encode(const QString& text) const;
+    // The characters of `text` the connection cannot send, each once; empty when all can go.
+    QString unstorable(const QString& text) const;
+    // The Firebird character set number of what encode() gives.
+    unsigned charsetId() const;
 };
 
 // Something that keeps a cursor open in a transaction and must close it before the transaction

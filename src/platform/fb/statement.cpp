@@ -7,7 +7,6 @@
 #include "platform/fb/transaction.h"
 
 #include <QRegularExpression>
-#include <QStringDecoder>
 #include <cstring>
 #include <ibase.h>
 
@@ -15,9 +14,11 @@ namespace pv::fb {
 
 namespace {
 
-constexpr unsigned kCharsetNone = 0;
-constexpr unsigned kCharsetOctets = 1;
-constexpr unsigned kCharsetUtf8 = 4;
+using detail::kCharsetNone;
+using detail::kCharsetOctets;
+using detail::kCharsetUnicodeFss;
+using detail::kCharsetUtf8;
+using detail::kCharsetWin1252;
 constexpr unsigned kMaxVarchar = 32765;
 
 template <class T> T readAt(const unsigned char* p) {
@@ -31,20 +32,21 @@ template <class T> void writeAt(unsigned char* p, const T& v) {
 }
 
 QString decodeText(const char* data, unsigned length, unsigned charset) {
-    if (charset == kCharsetNone) {
+    switch (charset) {
+    case kCharsetUtf8:
+    case kCharsetUnicodeFss:
+        return QString::fromUtf8(data, length);
+    case kCharsetWin1252:
+        return cp1252::decode(QByteArray(data, length));
+    default:
         // Text of a column without a character set (databases of the first installations): UTF-8
         // when it is, otherwise the Windows-1252 those workstations wrote.
-        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-        QString s = utf8.decode(QByteArrayView(data, length));
-        if (!utf8.hasError())
-            return s;
-        return cp1252::decode(QByteArray(data, length));
+        return cp1252::decodeUtf8OrCp1252(QByteArrayView(data, length));
     }
-    return QString::fromUtf8(data, length);
 }
 
 int bytesPerChar(unsigned charset) {
-    return charset == kCharsetUtf8 ? 4 : 1;
+    return charset == kCharsetUtf8 ? 4 : charset == kCharsetUnicodeFss ? 3 : 1;
 }
 
 ISC_QUAD toQuad(const BlobId& id) {
@@ -119,7 +121,7 @@ void Statement::prepare() {
     detail::Status status;
     Firebird::IAttachment* att = transaction_->attachment->get();
     Firebird::ITransaction* tra = transaction_->started();
-    const QByteArray text = sql_.toUtf8();
+    const QByteArray text = transaction_->attachment->encode(sql_);
     statement_ = att->prepare(&status, tra, static_cast<unsigned>(text.size()), text.constData(),
                               SQL_DIALECT_V6, Firebird::IStatement::PREPARE_PREFETCH_METADATA);
     type_ = statement_->getType(&status);
@@ -271,7 +273,7 @@ void Statement::buildInput() {
             s = {SQL_BOOLEAN, 1, 0, 0, 0};
         } else {
             const bool bytes = typeId == QMetaType::QByteArray;
-            texts[i] = bytes ? v.toByteArray() : value::toString(v).toUtf8();
+            texts[i] = bytes ? v.toByteArray() : transaction_->attachment->encode(value::toString(v));
             if (described == SQL_BLOB) {
                 s = {SQL_BLOB, 8, 0, 0, inputMeta_->getSubType(&status, i)};
             } else {
@@ -285,7 +287,8 @@ void Statement::buildInput() {
                 // one message layout.
                 const bool textParam = described == SQL_TEXT || described == SQL_VARYING;
                 const unsigned length = textParam && describedLength >= size ? describedLength : size;
-                s = {SQL_VARYING, std::max(length, 1u), 0, bytes ? kCharsetOctets : kCharsetUtf8, 0};
+                s = {SQL_VARYING, std::max(length, 1u), 0,
+                     bytes ? kCharsetOctets : transaction_->attachment->charsetId(), 0};
             }
         }
     }
@@ -555,7 +558,7 @@ QVariant Statement::value(int index) const {
         const QByteArray content =
             detail::readBlob(transaction_->attachment->get(), transaction_->started(), toQuad(*id));
         if (id->text)
-            return QString::fromUtf8(content);
+            return cp1252::decodeUtf8OrCp1252(content);
         return content;
     }
     case SQL_NULL:

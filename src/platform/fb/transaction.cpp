@@ -45,9 +45,11 @@ TransactionOptions TransactionOptions::readOnlyCommitted() {
     return o;
 }
 
-TransactionOptions TransactionOptions::consistency() {
+TransactionOptions TransactionOptions::consistency(int lockTimeoutSeconds) {
     TransactionOptions o;
     o.isolation = Isolation::Consistency;
+    o.wait = true;
+    o.lockTimeoutSeconds = lockTimeoutSeconds;
     return o;
 }
 
@@ -116,7 +118,7 @@ void Savepoint::run(const QString& sql) {
     auto state = transaction_.state();
     Firebird::ITransaction* tra = state->started();
     detail::Status status;
-    const QByteArray text = sql.toUtf8();
+    const QByteArray text = state->attachment->encode(sql);
     state->attachment->get()->execute(&status, tra, 0, text.constData(), SQL_DIALECT_V6, nullptr, nullptr,
                                       nullptr, nullptr);
 }

@@ -22,8 +22,10 @@ struct TransactionOptions {
     // that meets a row another workstation changed and has not committed fails at once.
     static TransactionOptions readCommitted() { return {}; }
     static TransactionOptions readOnlyCommitted();
-    // "write, consistency": the tables read are locked against other writers.
-    static TransactionOptions consistency();
+    // "write, consistency": the tables read are locked against other writers. It waits for the
+    // locks other workstations hold, up to the timeout, then fails with the lock time-out.
+    static TransactionOptions consistency(int lockTimeoutSeconds = kLockTimeoutSeconds);
+    static constexpr int kLockTimeoutSeconds = 60;
     static TransactionOptions snapshot();
 };
 

@@ -5,7 +5,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <QStringDecoder>
 #include <climits>
 
 namespace pv {
@@ -109,12 +108,7 @@ void IniFile::reloadIfChanged() const {
     if (bytes.startsWith("\xEF\xBB\xBF"))
         bytes.remove(0, 3);
 
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = decoder.decode(bytes);
-    if (decoder.hasError()) {
-        utf8_ = false;
-        text = cp1252::decode(bytes);
-    }
+    QString text = cp1252::decodeUtf8OrCp1252(bytes, &utf8_);
     crlf_ = bytes.contains("\r\n") || !bytes.contains('\n');
     text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     QStringList split = text.split(u'\n');

@@ -2,7 +2,6 @@
 #include "platform/rtf/rtf.h"
 #include "platform/rtf/rtfparser.h"
 
-#include <QStringDecoder>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -143,9 +142,7 @@ bool isRtf(const QByteArray& data) {
 }
 
 QString plainTextValue(const QByteArray& data) {
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = utf8.decode(data);
-    return utf8.hasError() ? cp1252::decode(data) : text;
+    return cp1252::decodeUtf8OrCp1252(data);
 }
 
 void read(const QByteArray& data, QTextDocument& document) {

@@ -4,6 +4,10 @@
 
 namespace pv {
 
+QString programDateFormat() {
+    return QStringLiteral("dd/MM/yyyy");
+}
+
 namespace {
 
 class SystemClock : public Clock {

@@ -6,6 +6,10 @@
 
 namespace pv {
 
+// The one date format of the program: dates are shown, typed, exported and printed as text in
+// it, never in the workstation's own short format.
+QString programDateFormat();
+
 // "Today" and "now" for the whole program, so that expiry, lock-out, security periods and daily
 // jobs can be tested at any date.
 class Clock {

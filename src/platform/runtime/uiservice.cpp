@@ -16,7 +16,8 @@ public:
                Answer) override {
         fail(text);
     }
-    std::optional<QString> inputText(const QString&, const QString& prompt, const QString&, bool) override {
+    std::optional<QString> inputText(const QString&, const QString& prompt, const QString&,
+                                     const InputOptions&) override {
         fail(prompt);
     }
     QString openFileName(const QString& caption, const QString&, const QString&) override { fail(caption); }

@@ -12,6 +12,13 @@ namespace pv {
 enum class MessageKind { Information, Warning, Error, Confirmation };
 enum class Answer { None, Ok, Cancel, Yes, No, Abort, Retry, Ignore, All, YesToAll, NoToAll };
 
+// How a one-line text prompt takes its text.
+struct InputOptions {
+    int maxLength = 0; // 0: no limit of its own
+    bool upperCase = false;
+    bool masked = false;
+};
+
 // Every modal message, question, text prompt and file or folder pick of the program goes through
 // the one installed UiService. The application installs the widget implementation; tests
 // install a scripted answerer, which is how start-up failures and questions are tested headless.
@@ -24,13 +31,15 @@ public:
                        const std::vector<Answer>& buttons, Answer defaultAnswer) = 0;
     // nullopt when the user cancels.
     virtual std::optional<QString> inputText(const QString& caption, const QString& prompt,
-                                             const QString& initial, bool masked) = 0;
+                                             const QString& initial, const InputOptions& options = {}) = 0;
     // Empty when the user cancels.
     virtual QString openFileName(const QString& caption, const QString& folder, const QString& filter) = 0;
     virtual QStringList openFileNames(const QString& caption, const QString& folder,
                                       const QString& filter) = 0;
     virtual QString saveFileName(const QString& caption, const QString& folder, const QString& filter) = 0;
     virtual QString folderName(const QString& caption, const QString& folder) = 0;
+    // The wait cursor while a long step runs (nested calls count); nothing by default.
+    virtual void setBusy(bool busy) { (void)busy; }
 
     // The usual shapes of the program's messages.
     void info(const QString& text, const QString& caption = QStringLiteral("Info"));
@@ -46,5 +55,14 @@ public:
 UiService& ui();
 // Installs a service and returns the previous one.
 std::unique_ptr<UiService> setUi(std::unique_ptr<UiService> service);
+
+// The wait cursor for the life of the object.
+class BusyIndicator {
+public:
+    BusyIndicator() { ui().setBusy(true); }
+    ~BusyIndicator() { ui().setBusy(false); }
+    BusyIndicator(const BusyIndicator&) = delete;
+    BusyIndicator& operator=(const BusyIndicator&) = delete;
+};
 
 } // namespace pv

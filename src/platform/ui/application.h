@@ -27,6 +27,12 @@ public:
     // program ends through its own shutdown.
     void handleTerminationSignals(std::function<void()> onSignal);
 
+    // Qt's own dialogs and buttons (file, print, font and colour dialogs, standard buttons,
+    // calendars) speak Spanish whatever the workstation's language: the Spanish locale is the
+    // default and Qt's Spanish translations are installed. False when the translations are
+    // missing (the package that carries them is not installed).
+    bool speakSpanish();
+
     // The text the error box shows for an exception escaping an event handler.
     static void showUncaught(const QString& message);
 

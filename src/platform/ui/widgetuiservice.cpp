@@ -79,10 +79,11 @@ Answer WidgetUiService::ask(MessageKind kind, const QString& caption, const QStr
 }
 
 std::optional<QString> WidgetUiService::inputText(const QString& caption, const QString& prompt,
-                                                  const QString& initial, bool masked) {
+                                                  const QString& initial, const InputOptions& options) {
     bool ok = false;
-    const QString text = QInputDialog::getText(
-        parentWindow(), caption, prompt, masked ? QLineEdit::Password : QLineEdit::Normal, initial, &ok);
+    const QString text =
+        QInputDialog::getText(parentWindow(), caption, prompt,
+                              options.masked ? QLineEdit::Password : QLineEdit::Normal, initial, &ok);
     if (!ok)
         return std::nullopt;
     return text;
@@ -99,6 +100,13 @@ QStringList WidgetUiService::openFileNames(const QString& caption, const QString
 
 QString WidgetUiService::saveFileName(const QString& caption, const QString& folder, const QString& filter) {
     return QFileDialog::getSaveFileName(parentWindow(), caption, folder, filter);
+}
+
+void WidgetUiService::setBusy(bool busy) {
+    if (busy)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    else
+        QApplication::restoreOverrideCursor();
 }
 
 QString WidgetUiService::folderName(const QString& caption, const QString& folder) {

@@ -11,11 +11,12 @@ public:
     Answer ask(MessageKind kind, const QString& caption, const QString& text,
                const std::vector<Answer>& buttons, Answer defaultAnswer) override;
     std::optional<QString> inputText(const QString& caption, const QString& prompt, const QString& initial,
-                                     bool masked) override;
+                                     const InputOptions& options) override;
     QString openFileName(const QString& caption, const QString& folder, const QString& filter) override;
     QStringList openFileNames(const QString& caption, const QString& folder, const QString& filter) override;
     QString saveFileName(const QString& caption, const QString& folder, const QString& filter) override;
     QString folderName(const QString& caption, const QString& folder) override;
+    void setBusy(bool busy) override;
 };
 
 } // namespace pv
