@@ -677,6 +677,8 @@ CREATE INDEX HONORARIOS_MS ON HONORARIOS (IDMED, IDSEG);
 ---------------------------------------------------
 CREATE INDEX PACIENTES_APPNOM ON PACIENTES (APPNOM);
 ---------------------------------------------------
+CREATE INDEX PACIENTES_APPNOM_AI ON PACIENTES COMPUTED BY (APPNOM COLLATE UNICODE_CI_AI);
+---------------------------------------------------
 CREATE INDEX VISITAS_FECHA ON VISITAS (FECHA);
 ---------------------------------------------------
 CREATE INDEX VISITAS_HISTFECHA ON VISITAS (HISTORIA, FECHA);

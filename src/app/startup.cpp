@@ -102,6 +102,10 @@ void StartupSequence::writeTest() {
 
 void StartupSequence::readIni() {
     step("ini");
+    if (const QString damaged = damagedInitialisationFile(*config_); !damaged.isEmpty()) {
+        ui().message(MessageKind::Error, QStringLiteral("Info"), damaged);
+        endRun();
+    }
     const QString error = readInitialisationFile(*config_, runState());
     if (!error.isEmpty()) {
         ui().message(
@@ -118,7 +122,12 @@ void StartupSequence::readIni() {
 
 void StartupSequence::createDatabases() {
     step("createDatabases");
-    if (!CreateMissingDatabases(*config_, runState(), credentials_))
+    // The splash says what is being made, and stays painted while it is.
+    const auto progress = [this](const QString& text) {
+        if (splash_)
+            splash_->showMessage(text, Qt::AlignBottom | Qt::AlignHCenter, Qt::white);
+    };
+    if (!CreateMissingDatabases(*config_, runState(), credentials_, progress))
         endRun();
 }
 
@@ -174,7 +183,7 @@ void StartupSequence::purgeWagenda() {
         PurgeWagendaHistory(*dm_);
     } catch (const fb::Error& e) {
         // Daily maintenance must not keep the practice from working: report and go on.
-        ui().error(e.message());
+        ui().error(e.userText(QStringLiteral("la base de datos principal")));
     }
 }
 

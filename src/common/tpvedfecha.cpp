@@ -32,15 +32,14 @@ void TpvEdFecha::SetAsDate(const QDate& date) {
 
 bool TpvEdFecha::accept() {
     const TypedDate typed = typedDate(displayText());
-    if (typed.empty) {
-        vFecha_ = QDate();
-        return true;
-    }
-    if (!typed.date.isValid()) {
-        ui().error(QStringLiteral("La fecha introducida no es una fecha valida."));
+    if (!typed.empty && !typed.date.isValid()) {
+        if (refusedText_ != displayText())
+            ui().error(QStringLiteral("La fecha introducida no es una fecha valida."));
+        refusedText_ = displayText();
         return false;
     }
-    vFecha_ = typed.date;
+    refusedText_.clear();
+    vFecha_ = typed.empty ? QDate() : typed.date;
     return true;
 }
 

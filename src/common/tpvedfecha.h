@@ -22,6 +22,8 @@ public:
     QDate GetAsDate() const { return vFecha_; }
     void SetAsDate(const QDate& date);
     // Checks what was typed as leaving the field does; false (and the message) when invalid.
+    // The message is not repeated for the same text: a "Guardar" clicked right after leaving the
+    // field refuses quietly, the user has just been told.
     bool accept();
 
 protected:
@@ -29,6 +31,7 @@ protected:
 
 private:
     QDate vFecha_;
+    QString refusedText_;
 };
 
 // A date edit bound to a date field of a data set: all eight digits, shown "dd/mm/yyyy" (empty

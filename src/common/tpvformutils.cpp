@@ -86,8 +86,10 @@ public:
             restored_ = true;
             TpvFormUtils utils;
             utils.LoadFormPosition(window_, version_);
-            for (QTableView* grid : grids_)
+            for (QTableView* grid : grids_) {
+                fitColumnsToContents(grid); // what the user arranged last time wins
                 utils.LoadGridColumns(window_, grid, version_);
+            }
         } else if (event->type() == QEvent::Hide && restored_) {
             // Every way a window goes away hides it: the close box, and a dialog's accept or
             // reject (OK, Cancel, Esc, a double-click choice), which sends no close event.
@@ -213,6 +215,19 @@ void TpvFormUtils::SaveGridColumns(QWidget* form, QTableView* grid, int version)
             ini.writeString(s, p + u'_' + QString::number(i + 1),
                             QString::fromLatin1(bytes.mid(i * kChunk, kChunk).toHex().toUpper()));
     } catch (const IniError&) {
+    }
+}
+
+void fitColumnsToContents(QTableView* grid, int maxWidth) {
+    QHeaderView* header = grid->horizontalHeader();
+    if (!grid->model())
+        return;
+    for (int column = 0; column < grid->model()->columnCount(); ++column) {
+        if (header->sectionResizeMode(column) != QHeaderView::Interactive)
+            continue; // a column the screen stretches or fixes keeps its own rule
+        grid->resizeColumnToContents(column);
+        if (header->sectionSize(column) > maxWidth)
+            header->resizeSection(column, maxWidth);
     }
 }
 

@@ -30,8 +30,13 @@ private:
     QString file_;
 };
 
+// Gives each column of a grid the width of its title and of the rows in view, up to `maxWidth`,
+// so that names are not cut and empty flag columns take no more than their title.
+void fitColumnsToContents(QTableView* grid, int maxWidth = 360);
+
 // Restores a window's position (and its grids' columns) when it first shows and saves them when
-// it goes away, however it does, as every window of the program does.
+// it goes away, however it does, as every window of the program does. The grids open with
+// columns fitted to their titles and contents, unless the user's own arrangement was saved.
 void rememberWindowState(QWidget* window, int version, std::initializer_list<QTableView*> grids = {});
 
 } // namespace pv

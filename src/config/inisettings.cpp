@@ -4,6 +4,9 @@
 #include "config/tpvconfig.h"
 #include "platform/ini/inifile.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 namespace pv {
 
 namespace {
@@ -39,6 +42,18 @@ QString folderPart(const QString& filePath) {
         }
     }
     return filePath.left(cut + 1);
+}
+
+QString damagedInitialisationFile(const TpvConfig& config) {
+    const QString path = config.iniPath();
+    if (!QFileInfo::exists(path) || IniFile(path).sectionExists(kGeneral))
+        return {};
+    return QStringLiteral("El archivo de configuración ") + QDir::toNativeSeparators(path) +
+           QStringLiteral(" no tiene la sección [General] o no se puede leer.") + blankLine() +
+           QStringLiteral(
+               "Puede estar dañado: recupérelo de una copia o corríjalo. Sin él, este puesto no sabe "
+               "dónde están sus bases de datos.") +
+           lineBreak() + cannotGoOn();
 }
 
 QString readInitialisationFile(TpvConfig& config, RunState& run) {

@@ -18,4 +18,9 @@ QString folderPart(const QString& filePath);
 // empty "PathDb" key cannot be written (the run cannot go on); other write failures are ignored.
 QString readInitialisationFile(TpvConfig& config, RunState& run);
 
+// The message for an initialisation file that exists but has no readable "General" section (a
+// damaged file, which would otherwise send the workstation to empty local databases); empty
+// when the file is missing or sound.
+QString damagedInitialisationFile(const TpvConfig& config);
+
 } // namespace pv

@@ -16,7 +16,7 @@ void showConnectionFailure(const QString& database, const fb::Error& e) {
     ui().message(MessageKind::Error, QStringLiteral("¡ Atención !"),
                  QStringLiteral("Ha ocurrido un error al conectar con la base de datos") + lineBreak() +
                      database + lineBreak() + QStringLiteral("El programa no puede continuar.") +
-                     lineBreak() + QStringLiteral("Descripción del error :") + blankLine() + e.message() +
+                     lineBreak() + QStringLiteral("Descripción del error :") + blankLine() + e.userText() +
                      blankLine() + QStringLiteral("Pulse el boton Aceptar para terminar el programa."));
 }
 

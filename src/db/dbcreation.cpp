@@ -5,7 +5,10 @@
 #include "platform/fb/attachment.h"
 #include "platform/fb/error.h"
 #include "platform/fb/script.h"
+#include "platform/runtime/busy.h"
 #include "platform/runtime/uiservice.h"
+
+#include <QDir>
 
 #include <QFile>
 #include <QFileInfo>
@@ -69,15 +72,17 @@ void createDatabaseWith(const QString& path, const QStringList& statements,
     }
 }
 
-bool CreateMissingDatabases(const TpvConfig& config, const RunState& run,
-                            const fb::Credentials& credentials) {
+bool CreateMissingDatabases(const TpvConfig& config, const RunState& run, const fb::Credentials& credentials,
+                            const std::function<void(const QString&)>& progress) {
     const struct {
         QString path;
         CarriedDatabase database;
+        const char* what;
     } files[] = {
-        {config.PathExe + config.NomGdb, CarriedDatabase::Main},
-        {config.PathExe + config.NomGdb2, CarriedDatabase::Documents},
-        {config.PathExe + QStringLiteral("logs.db"), CarriedDatabase::Log},
+        {config.PathExe + config.NomGdb, CarriedDatabase::Main, "la base de datos principal"},
+        {config.PathExe + config.NomGdb2, CarriedDatabase::Documents, "la base de datos de documentos"},
+        {config.PathExe + QStringLiteral("logs.db"), CarriedDatabase::Log,
+         "la base de datos del registro de actividad"},
     };
     bool allThere = true;
     for (const auto& f : files)
@@ -85,14 +90,32 @@ bool CreateMissingDatabases(const TpvConfig& config, const RunState& run,
     if (allThere || run.PathDb != files[0].path)
         return true;
 
+    // The documents or the log of an installation are there and its main database is not: an
+    // empty one would hide the loss, so the practice is told what is missing instead.
+    if (!QFileInfo::exists(files[0].path) &&
+        (QFileInfo::exists(files[1].path) || QFileInfo::exists(files[2].path))) {
+        ui().message(
+            MessageKind::Error, QStringLiteral("¡ Atención !"),
+            QStringLiteral("No se encuentra la base de datos principal ") +
+                QDir::toNativeSeparators(files[0].path) + QStringLiteral(".") + blankLine() +
+                QStringLiteral("Las demás bases de datos de esta instalación sí están, así que no se "
+                               "creará una base de datos principal vacía. Recupérela de una copia de "
+                               "seguridad o revise la configuración en pulvana.ini.") +
+                lineBreak() + cannotGoOn());
+        return false;
+    }
+
     QString errors;
     {
         BusyIndicator busy; // hourglass while the databases are created
         for (const auto& f : files) {
             if (QFileInfo::exists(f.path))
                 continue;
+            if (progress)
+                progress(QStringLiteral("Creando ") + QString::fromUtf8(f.what) + QStringLiteral("…"));
             try {
-                createCarriedDatabase(f.path, f.database, credentials);
+                // The screen goes on painting meanwhile: a first start is never a frozen window.
+                whileBusy([&] { createCarriedDatabase(f.path, f.database, credentials); });
             } catch (const fb::Error& e) {
                 if (f.database == CarriedDatabase::Main || errors.isEmpty())
                     errors = e.message();

@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 namespace pv {
 
@@ -26,7 +27,12 @@ void createDatabaseWith(const QString& path, const QStringList& statements,
 
 // Creates whichever of the three default database files of the program folder is missing, when
 // the installation uses the default main database (nothing is ever created for a database
-// elsewhere or on a server). Shows the creation errors and returns false when the run cannot go on.
-bool CreateMissingDatabases(const TpvConfig& config, const RunState& run, const fb::Credentials& credentials);
+// elsewhere or on a server). Only a new installation gets a new main database: one that is
+// missing beside the installation's documents or log database is reported, and nothing is
+// created. Each database is created on a thread of its own while the screen keeps painting;
+// `progress`, when given, hears which one is being made. Shows the errors and returns false when
+// the run cannot go on.
+bool CreateMissingDatabases(const TpvConfig& config, const RunState& run, const fb::Credentials& credentials,
+                            const std::function<void(const QString&)>& progress = {});
 
 } // namespace pv

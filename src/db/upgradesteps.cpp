@@ -3,6 +3,7 @@
 #include "db/schemastructure.h"
 #include "platform/fb/generator.h"
 #include "platform/fb/statement.h"
+#include "platform/fb/textsearch.h"
 #include "platform/fb/transaction.h"
 
 #include <map>
@@ -528,6 +529,18 @@ const std::vector<UpgradeStep>& mainUpgradeSteps() {
         // The last visit of each patient, which the patient listing asks for patient by patient,
         // comes from this index instead of all of the patient's visits.
         {106, noIndex("VISITAS_HISTFECHA"), {indexStatement(QStringLiteral("VISITAS_HISTFECHA"))}, false},
+        // Patients are searched and listed by name whatever the case and accents ("nunez" finds
+        // "NÚÑEZ"); the index is on that same text, in the collation of the database's character
+        // set, so a begins-with search and the order by name can use it.
+        {107,
+         noIndex("PACIENTES_APPNOM_AI"),
+         {},
+         false,
+         [](fb::Transaction& tr) {
+             fb::Statement(tr, QStringLiteral("CREATE INDEX PACIENTES_APPNOM_AI ON PACIENTES COMPUTED BY (") +
+                                   fb::accentFreeText(tr, QStringLiteral("APPNOM")) + u')')
+                 .execute();
+         }},
     };
     return steps;
 }

@@ -1,5 +1,6 @@
 #include "log/tfverlogs.h"
 
+#include "common/reporttitle.h"
 #include "common/tpvcombobox.h"
 #include "common/tpvedfecha.h"
 #include "common/tpvexportar.h"
@@ -54,8 +55,7 @@ report::ReportTemplate activityLogTemplate() {
     header.type = BandType::PageHeader;
     header.name = QStringLiteral("PageHeader1");
     header.height = 17;
-    header.objects.push_back(
-        text("Titulo", 0, 0, 120, 7, QStringLiteral("[nomreg] - Registro de actividad"), 12, true));
+    header.objects.push_back(text("Titulo", 0, 0, 120, 7, QStringLiteral("[titulo]"), 12, true));
     ReportObject pageNumber =
         text("Pagina", 110, 0, 80, 6, QStringLiteral("[Now]   Pag. [Page] / [TotalPages]"), 9);
     pageNumber.halign = HAlign::Right;
@@ -200,7 +200,7 @@ bool Tfverlogs::open(const QString& logDatabase, const fb::Credentials& credenti
         ui().ask(MessageKind::Error, QStringLiteral("Error"),
                  QStringLiteral("No se ha podido conectar con la base de datos ") + logDatabase +
                      lineBreak() + QStringLiteral("Revise su configuración en pulvana.ini") + lineBreak() +
-                     QStringLiteral("Error : ") + e.message(),
+                     QStringLiteral("Error : ") + e.userText(),
                  {Answer::Cancel}, Answer::Cancel);
         return false;
     }
@@ -296,7 +296,7 @@ std::unique_ptr<report::Report> Tfverlogs::prepareReport() {
     logRows_ = std::make_unique<report::DataSetSource>(*result_);
     auto printed = std::make_unique<report::Report>();
     printed->setTemplate(activityLogTemplate());
-    printed->setVariable(QStringLiteral("nomreg"), TpvConfig::instance().Rnom());
+    printed->setVariable(QStringLiteral("titulo"), practiceTitle(QStringLiteral("Registro de actividad")));
     printed->setDataSet(QStringLiteral("Logs"), logRows_.get());
     printed->prepare();
     return printed;

@@ -24,8 +24,8 @@ TpvLog* current = nullptr;
     endProgram(1);
 }
 
-QString describe(const fb::Error& e) {
-    return QStringLiteral("EDatabaseError:") + e.message();
+QString describe(const fb::Error& e, const QString& path) {
+    return e.userText(QStringLiteral("la base de datos del registro de actividad ") + path);
 }
 
 } // namespace
@@ -35,7 +35,7 @@ TpvLog::TpvLog(const QString& vpath, const fb::Credentials& credentials) {
         db_ = fb::Attachment::attach(vpath, credentials);
         tr_ = std::make_unique<fb::Transaction>(db_);
     } catch (const fb::Error& e) {
-        stopWith(describe(e));
+        stopWith(describe(e, vpath));
     }
     upgradeTable();
     ipCompleta_ = LocalIpAddress();
@@ -68,7 +68,7 @@ void TpvLog::upgradeTable() {
         shape = SchemaStructure::read(*tr_);
     } catch (const fb::Error& e) {
         tr_->rollback();
-        errors += describe(e) + lineBreak();
+        errors += describe(e, db_.database()) + lineBreak();
     }
     auto check = [&](auto needed, const QString& sql) {
         if (!shape)
@@ -80,7 +80,7 @@ void TpvLog::upgradeTable() {
             tr_->commit();
         } catch (const fb::Error& e) {
             tr_->rollback();
-            errors += describe(e) + lineBreak();
+            errors += describe(e, db_.database()) + lineBreak();
         }
     };
     const QString table = QStringLiteral("TABLA");

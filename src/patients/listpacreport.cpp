@@ -39,7 +39,7 @@ report::ReportTemplate listpacTemplate(const QStringList& fields, bool landscape
     header.name = QStringLiteral("PageHeader1");
     header.height = 12 + line + 1;
     header.objects.push_back(textLine(QStringLiteral("Titulo"), QRectF(0, 0, printable * 0.6, 7),
-                                      QStringLiteral("[nomreg] - Listado de pacientes"), 12, true));
+                                      QStringLiteral("[titulo]"), 12, true));
     ReportObject pageNumber =
         textLine(QStringLiteral("Pagina"), QRectF(printable * 0.6, 0, printable * 0.4, 6),
                  QStringLiteral("[Now]   Pag. [Page] / [TotalPages]"), 9);

@@ -1,7 +1,9 @@
 #include "patients/lookupquery.h"
 
+#include "platform/codec/searchfold.h"
 #include "platform/fb/error.h"
 #include "platform/fb/statement.h"
+#include "platform/fb/textsearch.h"
 
 #include <algorithm>
 
@@ -14,9 +16,10 @@ const QString kTextParam = QStringLiteral("LOOKUP_TEXT");
 
 } // namespace
 
-LookupQuery::LookupQuery(const LookupParams& params, bool masked)
+LookupQuery::LookupQuery(const LookupParams& params, bool masked, bool win1252)
     : table_(fb::checkedIdentifier(params.table)), filter_(params.filter.trimmed()),
-      filterParams_(params.filterParams), masked_(masked && table_ == QLatin1String("PACIENTES")) {
+      filterParams_(params.filterParams), masked_(masked && table_ == QLatin1String("PACIENTES")),
+      win1252_(win1252) {
     const std::pair<const QString*, const QString*> columns[] = {{&params.keyField, &params.keyTitle},
                                                                  {&params.searchField, &params.searchTitle},
                                                                  {&params.field3, &params.title3},
@@ -56,7 +59,7 @@ QString LookupQuery::where(const QString& extra) const {
 }
 
 QString LookupQuery::searchOrder() const {
-    QStringList order{searchField()};
+    QStringList order{fb::accentFreeText(win1252_, searchField())};
     order << extraOrder_;
     return QStringLiteral(" order by ") + order.join(QStringLiteral(", ")) + QStringLiteral(" asc");
 }
@@ -82,8 +85,10 @@ LookupSql LookupQuery::containing(const QString& field, const QString& text) con
     const QString column = fb::checkedIdentifier(field);
     if (!fields_.contains(column))
         throw fb::Error(QStringLiteral("%1 is not a column of the look-up.").arg(column));
-    LookupSql out =
-        withParams(select() + where(column + QStringLiteral(" containing :") + kTextParam) + searchOrder());
+    LookupSql out = withParams(
+        select() +
+        where(fb::accentFreeText(win1252_, column) + QStringLiteral(" containing :") + kTextParam) +
+        searchOrder());
     out.params[kTextParam] = text;
     return out;
 }
@@ -100,7 +105,7 @@ QString lookupCaption(const LookupParams& params) {
 }
 
 int findPrefix(const std::vector<QString>& keys, bool sorted, const QString& prefix) {
-    const QString folded = prefix.toCaseFolded();
+    const QString folded = searchFold(prefix);
     if (sorted) {
         const auto at = std::lower_bound(keys.begin(), keys.end(), folded);
         return at != keys.end() && at->startsWith(folded) ? static_cast<int>(at - keys.begin()) : -1;

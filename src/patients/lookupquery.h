@@ -44,10 +44,11 @@ struct LookupSql {
 
 // The look-up's statements. Names are validated on construction (fb::Error when one is not an
 // identifier). With `masked`, a look-up on PACIENTES leaves out the patients whose data were
-// cancelled (LOPDNO = 'S').
+// cancelled (LOPDNO = 'S'). The search field is compared and ordered without regard to case or
+// accents; `win1252` says the database holds Windows-1252 text (fb::accentFreeText).
 class LookupQuery {
 public:
-    LookupQuery(const LookupParams& params, bool masked);
+    LookupQuery(const LookupParams& params, bool masked, bool win1252 = false);
 
     // The columns shown, in order, and their titles (a field without a title shows its name).
     const QStringList& fields() const { return fields_; }
@@ -61,7 +62,8 @@ public:
     LookupSql fullByKey() const;
     // The large-table mode's first query: one row, to show the columns.
     LookupSql firstRow() const;
-    // Rows whose field contains the text, whatever the case, ordered by the search field.
+    // Rows whose field contains the text, whatever the case and accents, ordered by the search
+    // field.
     LookupSql containing(const QString& field, const QString& text) const;
     // Rows whose numeric key is at least `from`, ordered by the key.
     LookupSql keyFrom(qint64 from) const;
@@ -79,6 +81,7 @@ private:
     QString filter_;
     std::map<QString, QVariant> filterParams_;
     bool masked_;
+    bool win1252_;
 };
 
 // The window's caption: the one given, or "Ayuda " + the table in upper case.
@@ -87,9 +90,9 @@ QString lookupCaption(const LookupParams& params);
 // The look-up of services by code ("Código") and name ("Descripción").
 LookupParams serviceLookupParams();
 
-// The first of `keys` (in their order) that begins with `prefix`, ignoring case; -1 when none.
-// `keys` are case-folded already; `sorted` says they are in ascending order, which allows a
-// binary search instead of a scan.
+// The first of `keys` (in their order) that begins with `prefix`, ignoring case and accents; -1
+// when none. `keys` are folded with searchFold already; `sorted` says they are in ascending
+// order, which allows a binary search instead of a scan.
 int findPrefix(const std::vector<QString>& keys, bool sorted, const QString& prefix);
 
 } // namespace pv

@@ -1,13 +1,15 @@
 #include "patients/lookupsession.h"
 
+#include "platform/codec/searchfold.h"
 #include "platform/fb/dataset.h"
+#include "platform/fb/textsearch.h"
 
 #include <algorithm>
 
 namespace pv {
 
 LookupSession::LookupSession(const LookupParams& params, fb::DataSet& rows, bool masked)
-    : params_(params), query_(params, masked), rows_(rows) {
+    : params_(params), query_(params, masked, fb::talksWin1252(rows.transaction())), rows_(rows) {
     if (params_.largeTable)
         mode_ = LookupMode::Contains;
 }
@@ -36,7 +38,7 @@ void LookupSession::buildKeys(const QString& field) {
     const int index = rows_.fieldIndex(field);
     keys_.reserve(static_cast<std::size_t>(rows_.recordCount()));
     for (int row = 0; row < rows_.recordCount(); ++row)
-        keys_.push_back(fb::value::toString(rows_.valueAt(row, index)).toCaseFolded());
+        keys_.push_back(searchFold(fb::value::toString(rows_.valueAt(row, index))));
     keysSorted_ = std::is_sorted(keys_.begin(), keys_.end());
 }
 

@@ -8,18 +8,24 @@
 #include "patients/patientrules.h"
 #include "platform/fb/error.h"
 #include "platform/fb/statement.h"
+#include "platform/fb/textsearch.h"
 #include "platform/fb/transaction.h"
 #include "platform/runtime/uiservice.h"
 
 #include <QDate>
+#include <algorithm>
 
 namespace pv {
 
-PatientListQuery patientListQuery(const TSortCol& sort, const QString& searchText) {
+PatientListQuery patientListQuery(const fb::Attachment& db, const TSortCol& sort, const QString& searchText) {
     PatientListQuery q;
     q.sql = QStringLiteral("select * from pacientes");
     const QString text = searchText.trimmed();
-    const QString column = sort.ColActiva.toUpper();
+    const bool aName = std::none_of(text.begin(), text.end(), [](QChar c) { return c.isDigit(); });
+    q.column = sort.ColActiva.toUpper();
+    if (q.column == u"HISTORIA" && !text.isEmpty() && aName && sort.EsColOrdenable(QStringLiteral("APPNOM")))
+        q.column = QStringLiteral("APPNOM");
+    const QString& column = q.column;
     const QString onColumn =
         QStringLiteral("La búsqueda se realiza sobre la columna activa.") + blankLine() + text;
     if (!text.isEmpty() && sort.EsColOrdenable(column)) {
@@ -43,14 +49,25 @@ PatientListQuery patientListQuery(const TSortCol& sort, const QString& searchTex
             q.params[QStringLiteral("FNACI")] = date;
         } else {
             // The column is one of the sortable ones, never typed text.
-            q.sql += QStringLiteral(" where ") + column + QStringLiteral(" containing :TEXTO");
+            q.sql += QStringLiteral(" where ") + fb::accentFreeText(db, column) +
+                     QStringLiteral(" containing :TEXTO");
             q.params[QStringLiteral("TEXTO")] = text;
         }
         // A search on what a user may not see of a patient never finds that patient.
         if (!runState().isAdministrator() && isPersonalPatientColumn(column))
             q.sql += QStringLiteral(" and (lopdno is null or lopdno<>'S')");
     }
-    q.sql += sort.SortSql();
+    // Names sort as they are searched: NÚÑEZ beside NUNEZ, not after Z.
+    TSortCol order = sort;
+    if (order.ColActiva.compare(column, Qt::CaseInsensitive) != 0) {
+        order.ColActiva = column;
+        order.Desc = false;
+    }
+    const QString by = order.SortSql();
+    const bool textColumn = column != u"HISTORIA" && column != u"FNACI";
+    q.sql += by.isEmpty() || !textColumn ? by
+                                         : QStringLiteral(" order by ") + fb::accentFreeText(db, column) +
+                                               (order.Desc ? QStringLiteral(" desc") : QString());
     return q;
 }
 
@@ -89,7 +106,7 @@ bool deletePatient(Tdm& dm, int historia, const QString& appnom) {
         if (dm.Ibt().isActive())
             dm.Ibt().rollback();
         ui().error(QStringLiteral("Ha ocurrido el siguiente error al borrar el paciente:") + blankLine() +
-                   e.message());
+                   e.userText());
         return false;
     }
 }

@@ -8,18 +8,24 @@ namespace pv {
 
 class Tdm;
 class TSortCol;
+namespace fb {
+class Attachment;
+}
 
 // The patient list's statement for a search text on the active sort column: the number for
-// "Historia", a dd/mm/yyyy date for the birth date, a case-insensitive part of the text for any
-// other column; ordered as the sort column says. Values are bound. `problem` holds the message
-// when the text does not suit the column. A user other than the administrator never finds a
-// patient with cancelled data by name, DNI or birth date.
+// "Historia", a dd/mm/yyyy date for the birth date, a part of the text for any other column,
+// whatever its case and accents ("nunez" finds "NÚÑEZ"); ordered as the sort column says. A text
+// without a digit typed while "Historia" is active is a name: the search goes to "Apellidos y
+// nombre", which `column` then names. Values are bound. `problem` holds the message when the text
+// does not suit the column. A user other than the administrator never finds a patient with
+// cancelled data by any personal column.
 struct PatientListQuery {
     QString sql;
     std::map<QString, QVariant> params;
     QString problem;
+    QString column; // the column searched
 };
-PatientListQuery patientListQuery(const TSortCol& sort, const QString& searchText);
+PatientListQuery patientListQuery(const fb::Attachment& db, const TSortCol& sort, const QString& searchText);
 
 // Deletes a patient who has no visits, with their own documents and custom values, after the
 // user's confirmation; the refusal, the question and any error are shown. True when deleted.

@@ -85,7 +85,7 @@ bool TfIntrocp::Guardar() {
         store_.saveValues(kind_, id1_, typedValues());
         return true;
     } catch (const fb::Error& e) {
-        ui().error(e.message());
+        ui().error(e.userText());
         return false;
     }
 }

@@ -1,6 +1,7 @@
 #include "patients/tflistpac2.h"
 
 #include "common/dialogparts.h"
+#include "common/reporttitle.h"
 #include "common/tpvexportar.h"
 #include "common/tpvformutils.h"
 #include "config/tpvconfig.h"
@@ -75,7 +76,7 @@ TfListpac2::TfListpac2(fb::DataSet& rows, ListpacOutput& output, QWidget* parent
     layout->addWidget(grid_, 1);
     layout->addLayout(buttonRow({quit}, {columns, exportar, preview}));
     resize(900, 560);
-    rememberWindowState(this, 1);
+    rememberWindowState(this, 1, {grid_});
     showColumns(output_.visible);
 }
 
@@ -132,7 +133,7 @@ std::unique_ptr<report::Report> TfListpac2::prepareReport() {
     }
     auto printed = std::make_unique<report::Report>();
     printed->setTemplate(listpacTemplate(fields, landscape_->isChecked(), fontSize_->value()));
-    printed->setVariable(QStringLiteral("nomreg"), TpvConfig::instance().Rnom());
+    printed->setVariable(QStringLiteral("titulo"), practiceTitle(QStringLiteral("Listado de pacientes")));
     printed->setDataSet(QStringLiteral("Pacientes"), std::make_unique<report::DataSetSource>(rows_));
     printed->prepare();
     return printed;

@@ -171,10 +171,14 @@ void TfPacientes::showEmptyMessage() {
 
 bool TfPacientes::refresh() {
     search_->setText(search_->text().trimmed());
-    const PatientListQuery query = patientListQuery(sort_, search_->text());
+    const PatientListQuery query = patientListQuery(dm_.Ibdb(), sort_, search_->text());
     if (!query.problem.isEmpty()) {
         ui().info(query.problem);
         return false;
+    }
+    if (sort_.ColActiva != query.column) { // a name typed on "Historia" searched the names
+        sort_.ColActiva = query.column;
+        sort_.Desc = false;
     }
     pax_->refreshDocumentFlags();
     dm_.OpenDataSetSql(pax_->IbdPac(), query.sql, query.params);

@@ -389,9 +389,19 @@ void TfPacientes2::writeRow() {
 }
 
 bool TfPacientes2::Guardar() {
-    if (edit("EdNombre")->text().trimmed().isEmpty() || edit("EdApp1")->text().trimmed().isEmpty()) {
-        ui().warning(
-            QStringLiteral("Debe introducir el nombre y por lo menos el primer apellido del paciente."));
+    // A date typed that is not one keeps the file from being saved (its own message says why).
+    if (!birth_->accept()) {
+        birth_->setFocus();
+        return false;
+    }
+    QStringList problems;
+    if (edit("EdNombre")->text().trimmed().isEmpty() || edit("EdApp1")->text().trimmed().isEmpty())
+        problems << QStringLiteral(
+            "Debe introducir el nombre y por lo menos el primer apellido del paciente.");
+    if (birth_->GetAsDate().isValid() && birth_->GetAsDate() > clock().today())
+        problems << QStringLiteral("La fecha de nacimiento no puede ser posterior a hoy.");
+    if (!problems.isEmpty()) {
+        ui().warning(problems.join(lineBreak()));
         return false;
     }
     if (!storableText())
@@ -432,7 +442,7 @@ bool TfPacientes2::Guardar() {
     } catch (const fb::Error& e) {
         if (pac.state() != fb::DataSetState::Browse)
             pac.cancel();
-        ui().error(e.message());
+        ui().error(e.userText());
         return false;
     }
     swModificado = true;

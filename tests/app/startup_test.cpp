@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <functional>
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <iostream>
@@ -117,6 +118,45 @@ TEST_F(StartupTest, UnreachableOrAbsentMainDatabaseEndsTheRunAndNothingIsCreated
     }
 }
 
+// Only a new installation gets new databases: a damaged initialisation file, or a main database
+// missing beside the installation's other two, stops the run with a message and creates nothing.
+TEST_F(StartupTest, ADamagedInstallationIsReportedAndNothingIsCreated) {
+    const struct {
+        const char* what;
+        std::function<void(const ProgramFolder&)> damage;
+        const char* message;
+        const char* lastStep;
+    } cases[] = {
+        {"random bytes in the initialisation file",
+         [](const ProgramFolder& f) { f.writeIni(QByteArray("\x8f\x01\xfe garbage \xff\x00 PathDb", 24)); },
+         "El archivo de configuración ", "ini"},
+        {"no General section", [](const ProgramFolder& f) { f.writeIni("[Config]\r\nDobleClic=1\r\n"); },
+         "El archivo de configuración ", "ini"},
+        {"main database deleted",
+         [](const ProgramFolder& f) {
+             f.writeIni("[General]\r\nPathDb=\r\nPathDbDoc=\r\nPathDbLog=\r\nPathFr3=\r\n");
+             QFile::remove(f.mainDatabase());
+         },
+         "No se encuentra la base de datos principal ", "createDatabases"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ui->clear();
+        ProgramFolder folder;
+        c.damage(folder);
+        const QStringList before = QDir(folder.path()).entryList(QDir::Files);
+        StartupSequence startup(optionsFor(folder));
+        EXPECT_THROW(startup.run(), ProgramEnd);
+        EXPECT_EQ(startup.trace().last(), QString::fromLatin1(c.lastStep));
+        ASSERT_EQ(ui->shown().size(), 1u);
+        EXPECT_EQ(ui->shown()[0].kind, MessageKind::Error);
+        EXPECT_TRUE(ui->shown()[0].text.startsWith(QString::fromUtf8(c.message)))
+            << ui->shown()[0].text.toStdString();
+        EXPECT_TRUE(ui->shown()[0].text.endsWith(cannotGoOn()));
+        EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), before) << "nothing created or written";
+    }
+}
+
 TEST_F(StartupTest, UnreachableDocumentsDatabaseEndsTheRun) {
     ProgramFolder folder;
     folder.writeIni("[General]\r\nPathDbDoc=/nonexistent/pulvanadoc.db\r\n");
@@ -185,7 +225,7 @@ TEST_F(StartupTest, AReadOnlyProgramFolderEndsTheRunAtTheWriteTest) {
 
 TEST_F(StartupTest, AnUnwritableInitialisationFileEndsTheRun) {
     ProgramFolder folder(ProgramFolder::Databases::None);
-    folder.writeIni("[Config]\r\nDobleClic=1\r\n");
+    folder.writeIni("[General]\r\n[Config]\r\nDobleClic=1\r\n");
     openTo(folder.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup |
                               QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther | QFile::WriteOther |
                               QFile::ExeOther);

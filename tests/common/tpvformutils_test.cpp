@@ -159,4 +159,23 @@ TEST(WindowStateTest, EveryWayOfClosingADialogSavesItsState) {
     }
 }
 
+// A grid opens with each column as wide as its title and the rows in view, within a limit.
+TEST(WindowStateTest, GridsOpenWithColumnsFittedToTitlesAndContents) {
+    QStandardItemModel model(3, 3);
+    model.setHorizontalHeaderLabels(
+        {QStringLiteral("Apellidos y nombre"), QStringLiteral("Doc."), QStringLiteral("Observaciones")});
+    const QString name = QStringLiteral("NÚÑEZ MUÑOZ DE LA FUENTE, JOSÉ MARÍA");
+    model.setItem(0, 0, new QStandardItem(name));
+    model.setItem(1, 2, new QStandardItem(QString(400, QChar(u'x'))));
+    QTableView grid;
+    grid.setModel(&model);
+    grid.resize(600, 300);
+    grid.show();
+    fitColumnsToContents(&grid, 360);
+    const QFontMetrics metrics(grid.font());
+    EXPECT_GE(grid.columnWidth(0), metrics.horizontalAdvance(name)) << "the name is not cut";
+    EXPECT_LT(grid.columnWidth(1), 80) << "an empty column takes its title's width";
+    EXPECT_EQ(grid.columnWidth(2), 360) << "no wider than the limit";
+}
+
 } // namespace

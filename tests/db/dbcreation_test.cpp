@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace pv;
@@ -60,6 +61,41 @@ TEST_F(CreateMissingTest, ANewInstallationGetsAllThreeDatabases) {
     EXPECT_TRUE(hasTable(QStringLiteral("logs.db"), QStringLiteral("TABLA")));
     fb::Attachment db = fb::Attachment::attach(config.PathExe + QStringLiteral("pulvana.db"));
     EXPECT_EQ(db.pageSize(), 4096);
+}
+
+// A first start says what it is making and keeps the screen painted meanwhile.
+TEST_F(CreateMissingTest, EachDatabaseIsAnnouncedAndTheScreenKeepsPainting) {
+    QStringList said;
+    bool timerRan = false;
+    QTimer::singleShot(0, [&timerRan] { timerRan = true; });
+    EXPECT_TRUE(CreateMissingDatabases(config, run, fb::Credentials::configured(),
+                                       [&said](const QString& text) { said << text; }));
+    EXPECT_EQ(said,
+              (QStringList{"Creando la base de datos principal…", "Creando la base de datos de documentos…",
+                           "Creando la base de datos del registro de actividad…"}));
+    EXPECT_TRUE(timerRan) << "events went on while the databases were made";
+}
+
+// A main database missing beside the documents or log database of an installation is lost, not
+// new: it is reported and nothing is created. The other two are still made when they alone are
+// missing.
+TEST_F(CreateMissingTest, AMissingMainDatabaseBesideTheOthersIsReportedNotRecreated) {
+    ASSERT_TRUE(CreateMissingDatabases(config, run, fb::Credentials::configured()));
+    for (const char* kept : {"pulvanadoc.db", "logs.db"}) {
+        SCOPED_TRACE(kept);
+        ui->clear();
+        QFile::remove(config.PathExe + QStringLiteral("pulvana.db"));
+        for (const char* other : {"pulvanadoc.db", "logs.db"})
+            if (std::string(other) != kept)
+                QFile::remove(config.PathExe + QString::fromLatin1(other));
+        EXPECT_FALSE(CreateMissingDatabases(config, run, fb::Credentials::configured()));
+        ASSERT_EQ(ui->shown().size(), 1u);
+        EXPECT_TRUE(
+            ui->shown()[0].text.startsWith(QStringLiteral("No se encuentra la base de datos principal ")));
+        EXPECT_FALSE(exists(QStringLiteral("pulvana.db")));
+        QFile::remove(config.PathExe + QString::fromLatin1(kept));
+        ASSERT_TRUE(CreateMissingDatabases(config, run, fb::Credentials::configured()));
+    }
 }
 
 TEST_F(CreateMissingTest, OnlyWhatIsMissingIsCreated) {

@@ -109,7 +109,11 @@ TEST_F(TpvLogTest, AnUnreachableLogDatabaseStopsTheProgram) {
     ASSERT_EQ(ui->shown().size(), 1u);
     EXPECT_EQ(ui->shown()[0].caption, QStringLiteral("Info"));
     EXPECT_TRUE(ui->shown()[0].text.startsWith(
-        QStringLiteral("Ha ocurrido el siguiente error :\n\nEDatabaseError:")));
+        QStringLiteral(
+            "Ha ocurrido el siguiente error :\n\nError en la base de datos del registro de actividad ") +
+        folder.file(QStringLiteral("no/such/logs.db")) + QStringLiteral(". No se puede abrir")))
+        << ui->shown()[0].text.toStdString();
+    EXPECT_TRUE(ui->shown()[0].text.contains(QStringLiteral("\n\nDetalle: I/O error")));
     EXPECT_TRUE(ui->shown()[0].text.endsWith(
         QStringLiteral("\n\nEl programa no puede continuar.\nConsulte con el administrador del sistema.\n")));
 }

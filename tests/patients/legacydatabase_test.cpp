@@ -9,6 +9,7 @@
 #include "config/runstate.h"
 #include "db/datamod.h"
 #include "db/dbcreation.h"
+#include "db/upgrade.h"
 #include "patients/customfields.h"
 #include "patients/tdmpax.h"
 #include "patients/tfpacientes.h"
@@ -51,7 +52,11 @@ protected:
         options.charset = QStringLiteral("NONE");
         fb::Attachment created =
             fb::Attachment::create(folder.mainDatabase(), fb::Credentials::configured(), options);
-        fb::executeStatements(created, creationStatements(creationScript(CarriedDatabase::Main)), false);
+        // The older installations' database lacks the index of names without accents.
+        QStringList statements = creationStatements(creationScript(CarriedDatabase::Main));
+        statements.removeIf(
+            [](const QString& sql) { return sql.contains(QLatin1String("PACIENTES_APPNOM_AI")); });
+        fb::executeStatements(created, statements, false);
         created.detach();
 
         // The row as the old workstations wrote it: Windows-1252 bytes.
@@ -79,6 +84,8 @@ protected:
         dm = std::make_unique<Tdm>(run, fb::Credentials::configured());
         ASSERT_TRUE(dm->isConnected());
         ASSERT_TRUE(dm->Ibdb().talksWin1252());
+        // The upgrade gives it that index, in the collation of its own character set.
+        ASSERT_EQ(UpgradeMainDatabase(*dm, run), std::vector<int>{107});
     }
     void TearDown() override {
         dm.reset();
@@ -123,6 +130,20 @@ TEST_F(LegacyDatabaseTest, AnEditSavesWithoutChangingTheBytesOfWhatWasNotEdited)
         EXPECT_EQ(storedBytes(7, column), cp1252::encode(text));
     }
     EXPECT_EQ(storedBytes(7, "TELEFONO"), QByteArray("987 654 321"));
+}
+
+TEST_F(LegacyDatabaseTest, NamesAreFoundWhateverTheirCaseAndAccents) {
+    TfPacientes list(*dm);
+    list.sortColumn().ColActiva = QStringLiteral("APPNOM");
+    for (const char* typed : {"nunez", "NÚÑEZ MUÑOZ", "jose", "peñalba"}) {
+        list.searchBox()->setText(QString::fromUtf8(typed));
+        ASSERT_TRUE(list.refresh());
+        EXPECT_EQ(list.pax().IbdPac().recordCount(), std::string(typed) == "peñalba" ? 0 : 1) << typed;
+    }
+    list.sortColumn().ColActiva = QStringLiteral("POBLACION");
+    list.searchBox()->setText(QStringLiteral("leon"));
+    ASSERT_TRUE(list.refresh());
+    EXPECT_EQ(list.pax().IbdPac().recordCount(), 1);
 }
 
 TEST_F(LegacyDatabaseTest, AnAccentedNameAtTheColumnsFullLengthSaves) {

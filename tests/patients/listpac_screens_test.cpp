@@ -244,6 +244,14 @@ TEST_F(ListpacScreensTest, ResultWindowCountsExportsAndPrints) {
             << page.toStdString();
         EXPECT_TRUE(page.contains(QStringLiteral("PEREZ, LUIS\nADESLAS"))) << page.toStdString();
         EXPECT_TRUE(printed->problems().isEmpty()) << printed->problems().join(u'|').toStdString();
+        {
+            const QString name = TpvConfig::instance().Rnom();
+            TpvConfig::instance().setRnom(QString());
+            const QString untitled = result.prepareReport()->prepared().pageText(0);
+            TpvConfig::instance().setRnom(name);
+            EXPECT_TRUE(untitled.startsWith(QStringLiteral("Listado de pacientes\n")))
+                << untitled.toStdString();
+        }
 
         result.showColumns(QList<bool>(26, false));
         EXPECT_EQ(result.prepareReport(), nullptr);

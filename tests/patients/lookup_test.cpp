@@ -55,13 +55,15 @@ TEST(LookupQueryTest, BuildsTheStatementsFromCheckedNames) {
     p.extraOrder = {QStringLiteral("historia")};
     const LookupQuery masked(p, true);
     EXPECT_EQ(masked.full().sql, "select HISTORIA, APPNOM, FNACI from PACIENTES where (seguro = :SEG) and "
-                                 "(LOPDNO is null or LOPDNO<>'S') order by APPNOM, HISTORIA asc");
+                                 "(LOPDNO is null or LOPDNO<>'S') order by APPNOM collate unicode_ci_ai, "
+                                 "HISTORIA asc");
     EXPECT_EQ(masked.full().params.at(QStringLiteral("SEG")), QVariant(3));
     EXPECT_EQ(masked.firstRow().sql,
               "select HISTORIA, APPNOM, FNACI from PACIENTES where (seguro = :SEG) and "
               "(LOPDNO is null or LOPDNO<>'S') rows 1");
     const LookupSql contains = masked.containing(QStringLiteral("appnom"), QStringLiteral("x' or 1=1 --"));
-    EXPECT_TRUE(contains.sql.contains(QStringLiteral("APPNOM containing :LOOKUP_TEXT and (seguro = :SEG)")))
+    EXPECT_TRUE(contains.sql.contains(
+        QStringLiteral("APPNOM collate unicode_ci_ai containing :LOOKUP_TEXT and (seguro = :SEG)")))
         << contains.sql.toStdString();
     EXPECT_FALSE(contains.sql.contains(QStringLiteral("1=1"))) << "the text is bound, not pasted";
     EXPECT_EQ(contains.params.at(QStringLiteral("LOOKUP_TEXT")), QVariant(QStringLiteral("x' or 1=1 --")));
@@ -69,12 +71,18 @@ TEST(LookupQueryTest, BuildsTheStatementsFromCheckedNames) {
 
     const LookupQuery administrator(p, false);
     EXPECT_FALSE(administrator.full().sql.contains(QStringLiteral("LOPDNO")));
+    EXPECT_TRUE(
+        LookupQuery(p, false, true)
+            .full()
+            .sql.contains(QStringLiteral(
+                "order by cast(APPNOM as varchar(255) character set win1252) collate win_ptbr, HISTORIA")))
+        << "a database of the older installations compares through its own collation";
     LookupParams services;
     services.table = QStringLiteral("servicios");
     services.keyField = QStringLiteral("codigo");
     services.searchField = QStringLiteral("nombre");
     EXPECT_EQ(LookupQuery(services, true).full().sql,
-              "select CODIGO, NOMBRE from SERVICIOS order by NOMBRE asc")
+              "select CODIGO, NOMBRE from SERVICIOS order by NOMBRE collate unicode_ci_ai asc")
         << "only patients are masked";
     EXPECT_EQ(LookupQuery(services, true).titles(), (QStringList{"codigo", "nombre"}))
         << "a field without a title shows its name";
@@ -112,7 +120,7 @@ TEST(LookupQueryTest, CaptionDefaultsToHelpOnTheTable) {
 
 TEST(FindPrefixTest, FindsTheFirstKeyThatBeginsWithTheText) {
     const std::vector<QString> sorted = {"",           "alba, ana", "garcia, ana", "garcia, luis",
-                                         "gomez, eva", "ñu, x"};
+                                         "gomez, eva", "nu, x"};
     const std::vector<QString> unsorted = {"zapata, a", "garcia, luis", "garcia, ana", "alba, ana"};
     struct Case {
         const std::vector<QString>* keys;
@@ -121,7 +129,7 @@ TEST(FindPrefixTest, FindsTheFirstKeyThatBeginsWithTheText) {
         int expected;
     };
     const Case cases[] = {
-        {&sorted, true, "GAR", 2},       {&sorted, true, "garcia, l", 3}, {&sorted, true, "Ñ", 5},
+        {&sorted, true, "GAR", 2},       {&sorted, true, "garcía, l", 3}, {&sorted, true, "Ñ", 5},
         {&sorted, true, "h", -1},        {&sorted, true, "zz", -1},       {&sorted, true, "", 0},
         {&unsorted, false, "garcia", 1}, {&unsorted, false, "ALBA", 3},   {&unsorted, false, "b", -1},
     };
@@ -172,7 +180,7 @@ TEST_F(LookupTest, OpensOnTheWholeTableInNameOrderWithoutCancelledPatients) {
         << "the administrator sees every patient";
 }
 
-TEST_F(LookupTest, BeginsWithMovesToTheFirstMatchWhateverTheCase) {
+TEST_F(LookupTest, BeginsWithMovesToTheFirstMatchWhateverTheCaseAndAccents) {
     LookupSession& s = session(byName());
     struct Step {
         QString typed; // "<" is a backspace
@@ -180,7 +188,7 @@ TEST_F(LookupTest, BeginsWithMovesToTheFirstMatchWhateverTheCase) {
     };
     const Step steps[] = {{"g", 1},  {"a", 1},        {"r", 1},    {"cia p", 2}, {"x", 2},
                           {"<", 2},  {"<<<<<<<<", 1}, {"nuñ", 13}, {"<<<", 1},   {"m", 12},
-                          {"a", 12}, {"<<", 1},       {"o'b", 4}};
+                          {"a", 12}, {"<<", 1},       {"o'b", 4},  {"<<<", 1},   {"NUNEZ", 13}};
     for (const Step& step : steps) {
         for (QChar c : step.typed) {
             if (c == u'<')
@@ -208,6 +216,8 @@ TEST_F(LookupTest, ContainsReadsOnlyTheMatchingRows) {
         {byName(), "ez", {1, 2, 3, 13}}, // LOPEZ, PEREZ, GOMEZ, NUÑEZ, whatever the case
         {byName(), "o'b", {4}},          // a quote is only text
         {byName(), "alvarez", {}},       // a cancelled patient is never found
+        {byName(), "nunez", {13}},       // accents do not matter
+        {byName(), "gómez", {3}},
     };
     for (const Case& c : cases) {
         LookupSession& s = session(c.params);

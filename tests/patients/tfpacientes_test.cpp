@@ -17,6 +17,7 @@
 #include "platform/fb/statement.h"
 #include "platform/fb/transaction.h"
 #include "platform/report/report.h"
+#include "platform/runtime/clock.h"
 #include "support/pdftools.h"
 
 #include <QComboBox>
@@ -84,26 +85,33 @@ TEST_F(PatientScreensTest, SearchesOnTheActiveColumnAndRefusesTextsThatDoNotSuit
         const char* text;
         const char* problemStart; // empty: a good search
         int rows;
+        const char* searched; // the column searched
     } cases[] = {
         {"HISTORIA", "12A", "La búsqueda se realiza sobre la columna activa.\n\n12A no es un nº de historia",
-         0},
-        {"HISTORIA", " 3 ", "", 1},
+         0, "HISTORIA"},
+        {"HISTORIA", " 3 ", "", 1, "HISTORIA"},
         {"FNACI", "31/02/2020",
-         "La búsqueda se realiza sobre la columna activa.\n\n31/02/2020 no es una fecha", 0},
-        {"FNACI", "24/12/1990", "", 1},
-        {"APPNOM", "gar", "", 2},
-        {"APPNOM", "X' or 1=1 --", "", 0},
-        {"DNI", "2222", "", 1},
+         "La búsqueda se realiza sobre la columna activa.\n\n31/02/2020 no es una fecha", 0, "FNACI"},
+        {"FNACI", "24/12/1990", "", 1, "FNACI"},
+        {"APPNOM", "gar", "", 2, "APPNOM"},
+        {"APPNOM", "X' or 1=1 --", "", 0, "APPNOM"},
+        {"DNI", "2222", "", 1, "DNI"},
+        // Case and accents do not matter, either way round.
+        {"APPNOM", "pena, luis", "", 1, "APPNOM"},
+        {"APPNOM", "GARCÍA", "", 2, "APPNOM"},
+        // A name typed while "Historia" is active searches the names.
+        {"HISTORIA", "peña", "", 1, "APPNOM"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.column) + " " + c.text);
         sort.ColActiva = QString::fromLatin1(c.column);
-        const PatientListQuery q = patientListQuery(sort, QString::fromUtf8(c.text));
+        const PatientListQuery q = patientListQuery(dm->Ibdb(), sort, QString::fromUtf8(c.text));
         if (*c.problemStart) {
             EXPECT_TRUE(q.problem.startsWith(QString::fromUtf8(c.problemStart))) << q.problem.toStdString();
             continue;
         }
         ASSERT_TRUE(q.problem.isEmpty());
+        EXPECT_EQ(q.column, QString::fromLatin1(c.searched));
         fb::DataSet found(dm->Ibt());
         ASSERT_TRUE(dm->OpenDataSetSql(found, q.sql, q.params) || c.rows == 0);
         EXPECT_EQ(found.recordCount(), c.rows);
@@ -228,6 +236,42 @@ TEST_F(PatientScreensTest, EditingWritesTheFileBackAndMarksItChanged) {
               QStringLiteral("SANZ, EVA"));
     EXPECT_EQ(committed(QStringLiteral("select sexo from pacientes where historia=3")).toString(),
               QStringLiteral("M"));
+}
+
+// A birth date that is not a date, or one after today, keeps the file from being saved.
+TEST_F(PatientScreensTest, AnImpossibleOrFutureBirthDateIsNotSaved) {
+    setClock(std::make_shared<FixedClock>(QDateTime(QDate(2026, 12, 13), QTime(9, 0))));
+    TfPacientes list(*dm);
+    list.pax().IbdPac().moveTo(2);
+    CustomFieldStore store(dm->Ibdb());
+    TfPacientes2 file(list.pax(), store, false, false);
+    auto* birth = file.findChild<QLineEdit*>(QStringLiteral("EdFnaci"));
+    const struct {
+        const char* typed;
+        const char* message; // empty: saved
+    } cases[] = {
+        {"31022020", "La fecha introducida no es una fecha valida."},
+        {"14122026", "La fecha de nacimiento no puede ser posterior a hoy."},
+        {"13122026", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        ui->clear();
+        birth->setText(QString::fromLatin1(c.typed));
+        const bool saved = file.Guardar();
+        EXPECT_EQ(saved, *c.message == '\0');
+        EXPECT_EQ(ui->texts(), *c.message ? QStringList{QString::fromUtf8(c.message)} : QStringList{});
+        if (!saved) {
+            EXPECT_FALSE(file.Guardar()) << "asked again, still refused";
+            dm->CommitMain();
+            EXPECT_EQ(committed(QStringLiteral("select fnaci from pacientes where historia=3")).toDate(),
+                      QDate(1990, 12, 24));
+        }
+    }
+    setClock(nullptr);
+    dm->CommitMain();
+    EXPECT_EQ(committed(QStringLiteral("select fnaci from pacientes where historia=3")).toDate(),
+              QDate(2026, 12, 13));
 }
 
 TEST_F(PatientScreensTest, APatientChangedOnAnotherWorkstationIsReportedAndNothingIsHalfSaved) {

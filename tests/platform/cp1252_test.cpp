@@ -1,4 +1,5 @@
 #include "platform/codec/cp1252.h"
+#include "platform/codec/searchfold.h"
 
 #include <gtest/gtest.h>
 
@@ -52,6 +53,24 @@ TEST(Cp1252, CharactersOutsideTheCodePageFallBack) {
         EXPECT_FALSE(pv::cp1252::canEncode(QString::fromUtf8(c.text)));
     }
     EXPECT_EQ(pv::cp1252::encode(QStringLiteral("日"), '_'), QByteArray("_"));
+}
+
+} // namespace
+
+namespace {
+
+TEST(SearchFold, CaseAndAccentsDoNotMatter) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"NÚÑEZ MUÑOZ, JOSÉ", "nunez munoz, jose"},
+        {"García", "garcia"},
+        {"D'ANGELO", "d'angelo"},
+        {"ÇÜÀ", "cua"},
+        {"", ""},
+        {"Ștefan", "stefan"},
+        {"ÆØ", "æø"},
+    };
+    for (const auto& [text, folded] : cases)
+        EXPECT_EQ(pv::searchFold(QString::fromUtf8(text)), QString::fromUtf8(folded)) << text;
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "platform/fb/error.h"
 
 #include <QFile>
+#include <functional>
 #include <ibase.h>
 
 using namespace pv::fb;
@@ -153,6 +154,58 @@ TEST_F(StatementErrors, IdentifiersAreCheckedBeforeTheyReachSql) {
             EXPECT_THROW(checkedIdentifier(QString::fromUtf8(c.name)), Error);
         }
     }
+}
+
+// Every failure the practice can meet reads as a Spanish sentence saying what to do, with the
+// engine's own text kept as the detail.
+TEST_F(StatementErrors, FailuresReadInSpanishWithTheEnginesTextAsDetail) {
+    insertSample(1, QStringLiteral("a"));
+    QTemporaryDir files;
+    const QString corrupt = files.filePath(QStringLiteral("dañada.fdb"));
+    QFile f(corrupt);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray(64 * 1024, 'x'));
+    f.close();
+    Attachment other = Attachment::attach(path);
+    Transaction holding(other);
+    Statement(holding, QStringLiteral("UPDATE SAMPLE SET NAME = 'b' WHERE ID = 1")).execute();
+    Transaction tr(db);
+    const struct {
+        const char* what;
+        std::function<void()> fail;
+        const char* sentence;
+    } cases[] = {
+        {"missing file", [&] { Attachment::attach(files.filePath(QStringLiteral("no.fdb"))); },
+         "No se puede abrir, leer o escribir el archivo de la base de datos"},
+        {"damaged file", [&] { Attachment::attach(corrupt); },
+         "El archivo no es una base de datos válida o está dañado."},
+        {"text too long",
+         [&] {
+             Statement(tr, QStringLiteral("INSERT INTO SAMPLE (ID, NAME) VALUES (2, ?)"))
+                 .execute({QString(31, u'x')});
+         },
+         "Un texto o un número es demasiado largo"},
+        {"duplicate", [&] { Statement(tr, QStringLiteral("INSERT INTO SAMPLE (ID) VALUES (1)")).execute(); },
+         "Ya existe un registro con ese mismo valor."},
+        {"held elsewhere",
+         [&] { Statement(tr, QStringLiteral("UPDATE SAMPLE SET NAME = 'c' WHERE ID = 1")).execute(); },
+         "Otro puesto está modificando estos mismos datos."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        try {
+            c.fail();
+            ADD_FAILURE() << "no error";
+        } catch (const Error& e) {
+            const QString text = e.userText(QStringLiteral("la base de datos principal"));
+            EXPECT_TRUE(text.startsWith(QStringLiteral("Error en la base de datos principal. ") +
+                                        QString::fromUtf8(c.sentence)))
+                << text.toStdString();
+            EXPECT_TRUE(text.endsWith(QStringLiteral("\n\nDetalle: ") + e.message()));
+        }
+    }
+    EXPECT_EQ(Error(QStringLiteral("El texto no cabe.")).userText(), QStringLiteral("El texto no cabe."))
+        << "the layer's own messages are already the user's";
 }
 
 } // namespace

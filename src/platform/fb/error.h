@@ -27,6 +27,12 @@ public:
     bool isForeignKeyViolation() const;
     bool isConnectionFailure() const;
 
+    // The error as a user of the practice reads it: what happened and what to do, in Spanish,
+    // naming the database when the caller knows it ("la base de datos del registro de
+    // actividad"), then the engine's own words as the detail. Errors of this layer itself are
+    // already worded for the user and are given as they are.
+    QString userText(const QString& database = {}) const;
+
 private:
     QString message_;
     int sqlCode_ = 0;

@@ -1,5 +1,6 @@
 #include "platform/ui/application.h"
 
+#include "platform/fb/error.h"
 #include "platform/runtime/programend.h"
 #include "platform/runtime/uiservice.h"
 
@@ -13,8 +14,28 @@
 
 namespace pv {
 
+namespace {
+
+// Scroll bars whose handle stands out from the track: with the toolkit's own light handle on a
+// darker track, a list at its top looked scrolled to its end.
+const char* const kScrollBarLook =
+    "QScrollBar:horizontal { height: 15px; background: #ececec; margin: 0 15px 0 15px; }"
+    "QScrollBar:vertical { width: 15px; background: #ececec; margin: 15px 0 15px 0; }"
+    "QScrollBar::handle { background: #9a9a9a; border-radius: 4px; margin: 2px; }"
+    "QScrollBar::handle:horizontal { min-width: 24px; }"
+    "QScrollBar::handle:vertical { min-height: 24px; }"
+    "QScrollBar::handle:hover { background: #7a7a7a; }"
+    "QScrollBar::add-page, QScrollBar::sub-page { background: none; }"
+    "QScrollBar::add-line:horizontal { width: 15px; subcontrol-position: right; subcontrol-origin: margin; }"
+    "QScrollBar::sub-line:horizontal { width: 15px; subcontrol-position: left; subcontrol-origin: margin; }"
+    "QScrollBar::add-line:vertical { height: 15px; subcontrol-position: bottom; subcontrol-origin: margin; }"
+    "QScrollBar::sub-line:vertical { height: 15px; subcontrol-position: top; subcontrol-origin: margin; }";
+
+} // namespace
+
 Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
     speakSpanish();
+    setStyleSheet(QString::fromLatin1(kScrollBarLook));
 }
 
 bool Application::speakSpanish() {
@@ -87,6 +108,8 @@ bool Application::notify(QObject* receiver, QEvent* event) {
     } catch (const ProgramEnd& end) {
         pendingExit_ = end.exitCode;
         QCoreApplication::exit(end.exitCode);
+    } catch (const fb::Error& e) {
+        showUncaught(e.userText()); // a database error the screen left to us, in Spanish
     } catch (const std::exception& e) {
         showUncaught(QString::fromUtf8(e.what()));
     }

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+
+namespace pv::fb {
+
+class Attachment;
+class Transaction;
+
+// A text column as searches and lists compare it: without regard to case or accents, so that
+// "nunez" finds "NÚÑEZ" and both sort together. It is the column under the case- and
+// accent-insensitive collation of the connection's character set (UNICODE_CI_AI on the program's
+// UTF8 databases, WIN_PTBR on the Windows-1252 databases of older installations). Expression
+// indexes are made on the same text, so that a search or an order on it can use them.
+// `column` is a program constant or a checked identifier.
+QString accentFreeText(bool win1252, const QString& column);
+QString accentFreeText(const Attachment& db, const QString& column);
+QString accentFreeText(const Transaction& tr, const QString& column);
+
+// Whether the transaction's connection talks WIN1252 (a database of the older installations).
+bool talksWin1252(const Transaction& tr);
+
+} // namespace pv::fb
