@@ -2,9 +2,9 @@
 // current password, the five earlier ones and the new one's stored form are each a hash at the
 // program's work factor (600,000 rounds). The target is under a second on two cores.
 
+#include "platform/crypto/tpvencrypt.h"
 #include "users/passwordchange.h"
 #include "users/storedpassword.h"
-#include "users/tpvencrypt.h"
 
 #include <benchmark/benchmark.h>
 

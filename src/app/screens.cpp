@@ -9,12 +9,12 @@
 #include "patients/tfcamposp.h"
 #include "patients/tflistpac.h"
 #include "patients/tfpacientes.h"
+#include "platform/crypto/tpvencrypt.h"
 #include "users/passwordcommands.h"
 #include "users/storedpassword.h"
 #include "users/tfaccesomenu.h"
 #include "users/tfmedicos.h"
 #include "users/tfpassword.h"
-#include "users/tpvencrypt.h"
 
 namespace pv {
 
@@ -44,7 +44,7 @@ void registerScreens(TfMenu& menu, StartupSequence& startup) {
     menu.setScreen(QStringLiteral("miListadoPacientes"), [&menu] { openPatientListing(&menu); });
     for (const auto& [item, kind] : {std::pair{"miCpPacientes", "HIST"}, std::pair{"miCpVisitas", "PAX"}})
         menu.setScreen(QLatin1String(item), [&menu, kind = QLatin1String(kind)] {
-            CustomFieldStore store(Tdm::instance().Ibdb());
+            CustomFieldStore store(Tdm::instance().mainDatabase());
             TfCamposp fields(store, kind, &menu);
             fields.exec();
         });

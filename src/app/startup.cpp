@@ -12,12 +12,12 @@
 #include "db/practicesettings.h"
 #include "db/upgrade.h"
 #include "log/tpvlog.h"
+#include "platform/crypto/tpvencrypt.h"
 #include "platform/fb/error.h"
 #include "platform/ini/inifile.h"
 #include "platform/report/report.h"
 #include "platform/runtime/programend.h"
 #include "platform/runtime/uiservice.h"
-#include "users/tpvencrypt.h"
 
 #include <QDir>
 #include <QFile>

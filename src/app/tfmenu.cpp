@@ -1,8 +1,8 @@
 #include "app/tfmenu.h"
 
-#include "app/menudefinition.h"
 #include "app/tfsombra.h"
 #include "app/tfsplash.h"
+#include "common/menudefinition.h"
 #include "common/tpvformutils.h"
 #include "config/runstate.h"
 #include "config/tpvconfig.h"

@@ -2,7 +2,7 @@
 
 #include "common/tpvfecha.h"
 #include "db/datamod.h"
-#include "platform/fb/statement.h"
+#include "platform/fb/query.h"
 #include "platform/fb/transaction.h"
 #include "platform/runtime/clock.h"
 
@@ -19,13 +19,12 @@ bool PurgeWagendaHistory(Tdm& dm, int lockTimeoutSeconds) {
     const int keptMonths = dm.LoadCfgInt(key, 0);
     TpvFecha cutOff(today);
     cutOff.SumaMeses(-(keptMonths + 1));
-    fb::Transaction purge(dm.Ibdb(), fb::TransactionOptions::consistency(lockTimeoutSeconds));
-    fb::Statement remove(purge, QStringLiteral("delete from wagenda where fecha<?"));
-    remove.execute({cutOff.AsDate()});
+    fb::Transaction purge(dm.mainDatabase(), fb::TransactionOptions::consistency(lockTimeoutSeconds));
+    fb::execute(purge, QStringLiteral("delete from wagenda where fecha<?"), {cutOff.AsDate()});
+    // Marked as done with the purge, in the same transaction: a purge that failed runs again at
+    // the next start.
+    dm.SaveCfgDat(purge, key, today.startOfDay());
     purge.commit();
-    // Marked as done only once it is: a purge that failed runs again at the next start.
-    dm.SaveCfgDat(key, today.startOfDay());
-    dm.CommitMain();
     return true;
 }
 

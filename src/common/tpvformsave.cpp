@@ -1,6 +1,7 @@
 #include "common/tpvformsave.h"
 
 #include "db/datamod.h"
+#include "platform/fb/query.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -33,21 +34,34 @@ TpvFormSave::TpvFormSave(QWidget* form) : Form(form), NomForm(form ? form->objec
 
 void TpvFormSave::insert(const QString& object, const char* column, const QVariant& value,
                          const QVariant& flag) {
-    if (flag.isValid())
-        Tdm::instance().ExecSql(
-            QStringLiteral("insert into favoritos (nomform,nomconfig,nomobject,texto,bool) "
-                           "values (?,?,?,?,?)"),
-            {NomForm, NomConfig, object, value, flag});
-    else
-        Tdm::instance().ExecSql(
-            QStringLiteral("insert into favoritos (nomform,nomconfig,nomobject,%1) values (?,?,?,?)")
-                .arg(QLatin1String(column)),
-            {NomForm, NomConfig, object, value});
+    pending_.push_back({object, column, value, flag});
+}
+
+void TpvFormSave::write() {
+    fb::UnitOfWork unit(Tdm::instance().mainDatabase());
+    if (replace_)
+        fb::execute(unit.main(), QStringLiteral("delete from favoritos where nomform=? and nomconfig=?"),
+                    {NomForm, NomConfig});
+    for (const Row& row : pending_) {
+        if (row.flag.isValid())
+            fb::execute(unit.main(),
+                        QStringLiteral("insert into favoritos (nomform,nomconfig,nomobject,texto,bool) "
+                                       "values (?,?,?,?,?)"),
+                        {NomForm, NomConfig, row.object, row.value, row.flag});
+        else
+            fb::execute(
+                unit.main(),
+                QStringLiteral("insert into favoritos (nomform,nomconfig,nomobject,%1) values (?,?,?,?)")
+                    .arg(QLatin1String(row.column)),
+                {NomForm, NomConfig, row.object, row.value});
+    }
+    unit.commit();
+    pending_.clear();
+    replace_ = false;
 }
 
 void TpvFormSave::SaveAll() {
-    Tdm& dm = Tdm::instance();
-    dm.ExecSql(QStringLiteral("delete from favoritos where nomform=? and nomconfig=?"), {NomForm, NomConfig});
+    replace_ = true;
     for (QWidget* control : Form->findChildren<QWidget*>()) {
         const QString name = control->objectName();
         // Controls' own inner parts ("qt_…") are not the screen's controls.
@@ -74,15 +88,13 @@ void TpvFormSave::SaveAll() {
                                                                   : QStringLiteral("0"));
         }
     }
-    dm.Ibt().commitRetaining();
 }
 
 void TpvFormSave::LoadAll() {
-    Tdm& dm = Tdm::instance();
-    fb::DataSet& rows = dm.IbqBuscar();
-    dm.OpenQuerySql(rows,
-                    QStringLiteral("select * from favoritos where nomform=:NOMFORM and nomconfig=:NOMCONFIG"),
-                    {{QStringLiteral("NOMFORM"), NomForm}, {QStringLiteral("NOMCONFIG"), NomConfig}});
+    fb::DataSet rows(Tdm::instance().reading());
+    OpenDataSetSql(rows,
+                   QStringLiteral("select * from favoritos where nomform=:NOMFORM and nomconfig=:NOMCONFIG"),
+                   {{QStringLiteral("NOMFORM"), NomForm}, {QStringLiteral("NOMCONFIG"), NomConfig}});
     for (int r = 0; r < rows.recordCount(); ++r) {
         const fb::RecordView row = rows.record(r);
         QWidget* control = Form->findChild<QWidget*>(row.asString("NOMOBJECT"));
@@ -106,7 +118,6 @@ void TpvFormSave::LoadAll() {
                 item->setCheckState(flag ? Qt::Checked : Qt::Unchecked);
         }
     }
-    rows.close();
 }
 
 void TpvFormSave::SaveBoolean(const QString& key, bool value) {
@@ -122,33 +133,26 @@ void TpvFormSave::SaveString(const QString& key, const QString& value) {
 }
 
 bool TpvFormSave::LoadBoolean(const QString& key) {
-    Tdm& dm = Tdm::instance();
-    return dm.ExecSql(
+    return fb::value::toString(fb::queryValue(
+               Tdm::instance().reading(),
                QStringLiteral("select bool from favoritos where nomform=? and nomconfig=? and nomobject=?"),
-               {NomForm, NomConfig, key}) &&
-           dm.IbSql1().asString(0) == QLatin1String("1");
+               {NomForm, NomConfig, key})) == QLatin1String("1");
 }
 
 int TpvFormSave::LoadInteger(const QString& key) {
-    Tdm& dm = Tdm::instance();
-    return dm.ExecSql(
-               QStringLiteral("select num from favoritos where nomform=? and nomconfig=? and nomobject=?"),
-               {NomForm, NomConfig, key})
-               ? dm.IbSql1().asInt(0)
-               : 0;
+    return static_cast<int>(fb::value::toInt64(fb::queryValue(
+        Tdm::instance().reading(),
+        QStringLiteral("select num from favoritos where nomform=? and nomconfig=? and nomobject=?"),
+        {NomForm, NomConfig, key})));
 }
 
 QStringList TpvFormSave::LoadStringList(const QString& key) {
-    Tdm& dm = Tdm::instance();
     QStringList list;
-    if (!dm.ExecSql(
-            QStringLiteral("select texto from favoritos where nomform=? and nomconfig=? and nomobject=?"),
-            {NomForm, NomConfig, key}))
-        return list;
-    fb::Statement& s = dm.IbSql1();
-    do
-        list << s.asString(0);
-    while (s.next());
+    for (const auto& row : fb::queryRows(
+             Tdm::instance().reading(),
+             QStringLiteral("select texto from favoritos where nomform=? and nomconfig=? and nomobject=?"),
+             {NomForm, NomConfig, key}))
+        list << fb::value::toString(row.at(0));
     return list;
 }
 
@@ -156,19 +160,35 @@ bool TpvFormSave::LoadFullClb(const QString& name) {
     auto* list = Form->findChild<QListWidget*>(name);
     if (!list)
         return false;
-    Tdm& dm = Tdm::instance();
     list->clear();
-    if (!dm.ExecSql(QStringLiteral(
-                        "select texto, bool from favoritos where nomform=? and nomconfig=? and nomobject=?"),
-                    {NomForm, NomConfig, name}))
-        return true;
-    fb::Statement& s = dm.IbSql1();
-    do {
-        auto* item = new QListWidgetItem(s.asString(0), list);
+    for (const auto& row : fb::queryRows(
+             Tdm::instance().reading(),
+             QStringLiteral(
+                 "select texto, bool from favoritos where nomform=? and nomconfig=? and nomobject=?"),
+             {NomForm, NomConfig, name})) {
+        auto* item = new QListWidgetItem(fb::value::toString(row.at(0)), list);
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-        item->setCheckState(s.asString(1) == QLatin1String("1") ? Qt::Checked : Qt::Unchecked);
-    } while (s.next());
+        item->setCheckState(fb::value::toString(row.at(1)) == QLatin1String("1") ? Qt::Checked
+                                                                                 : Qt::Unchecked);
+    }
     return true;
+}
+
+QStringList TpvFormSave::configurations(const QString& form) {
+    QStringList names;
+    for (const auto& row : fb::queryRows(
+             Tdm::instance().reading(),
+             QStringLiteral("select distinct nomconfig from favoritos where nomform=? order by nomconfig"),
+             {form}))
+        names << fb::value::toString(row.at(0));
+    return names;
+}
+
+void TpvFormSave::remove(const QString& form, const QString& configuration) {
+    fb::UnitOfWork unit(Tdm::instance().mainDatabase());
+    fb::execute(unit.main(), QStringLiteral("delete from favoritos where nomform=? and nomconfig=?"),
+                {form, configuration});
+    unit.commit();
 }
 
 } // namespace pv

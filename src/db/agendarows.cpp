@@ -1,12 +1,12 @@
 #include "db/agendarows.h"
 
-#include "db/datamod.h"
+#include "platform/fb/query.h"
 
 #include <QStringList>
 
 namespace pv {
 
-void SqlNuevaAgenda(Tdm& dm, int id) {
+void SqlNuevaAgenda(fb::Transaction& writer, int id) {
     QStringList columns{QStringLiteral("id")};
     QStringList values{QStringLiteral("?")};
     for (int day = 1; day <= 7; ++day) {
@@ -19,7 +19,8 @@ void SqlNuevaAgenda(Tdm& dm, int id) {
             values << QStringLiteral("'30'");
         }
     }
-    dm.ExecSql(
+    fb::execute(
+        writer,
         QStringLiteral("insert into agendas (%1) values (%2)").arg(columns.join(u','), values.join(u',')),
         {id});
 }

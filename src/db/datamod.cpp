@@ -4,6 +4,7 @@
 #include "db/labeltables.h"
 #include "platform/fb/error.h"
 #include "platform/fb/generator.h"
+#include "platform/fb/query.h"
 #include "platform/runtime/uiservice.h"
 
 namespace pv {
@@ -39,53 +40,26 @@ QString appointmentText(const QString& app1, const QString& app2, const QString&
     return text.left(93);
 }
 
-bool ExecSql(std::unique_ptr<fb::Statement>& holder, fb::Transaction& transaction, const QString& sql,
-             const std::vector<QVariant>& params) {
-    holder.reset();
-    holder = std::make_unique<fb::Statement>(transaction, sql);
-    holder->bindAll(params);
-    return holder->executeAndFetch();
-}
-
 Tdm::Tdm(const RunState& run, const fb::Credentials& credentials) : cdsEtiPac_(patientLabelTable()) {
     current = this;
-    ibdb_ = connect(run.PathDb, credentials);
-    if (!ibdb_.isConnected())
+    main_ = connect(run.PathDb, credentials);
+    if (!main_.isConnected())
         return;
-    ibt_ = std::make_unique<fb::Transaction>(ibdb_);
-    try {
-        ibt_->start();
-    } catch (const fb::Error&) {
-        // A transaction that cannot start now starts on demand later.
-    }
-
-    ibdbDoc_ = connect(run.PathDbDoc, credentials);
-    if (!ibdbDoc_.isConnected()) {
+    documents_ = connect(run.PathDbDoc, credentials);
+    if (!documents_.isConnected()) {
         // Without the documents database the run cannot go on: close the main one as well.
-        ibt_.reset();
-        ibdb_.detach();
+        main_.detach();
         return;
     }
-    ibtDoc_ = std::make_unique<fb::Transaction>(ibdbDoc_);
-    try {
-        ibtDoc_->start();
-    } catch (const fb::Error&) {
-    }
-    declareSharedDataSets();
+    reading_ = std::make_unique<fb::Transaction>(main_, fb::TransactionOptions::readOnlyCommitted());
+    readingDocuments_ =
+        std::make_unique<fb::Transaction>(documents_, fb::TransactionOptions::readOnlyCommitted());
 }
 
 Tdm::~Tdm() {
-    shared_.clear();
-    ibSql1_.reset();
-    ibsqlDoc_.reset();
-    try {
-        if (ibt_ && ibt_->isActive())
-            ibt_->commit();
-    } catch (const fb::Error&) {
-        // The run is ending; whatever could not be committed is rolled back with the connection.
-    }
-    ibt_.reset();
-    ibtDoc_.reset();
+    insurers_.reset();
+    reading_.reset();
+    readingDocuments_.reset();
     if (current == this)
         current = nullptr;
 }
@@ -101,186 +75,93 @@ bool Tdm::exists() {
 }
 
 bool Tdm::isConnected() const {
-    return ibdb_.isConnected() && ibdbDoc_.isConnected();
+    return main_.isConnected() && documents_.isConnected();
 }
 
-fb::Transaction& Tdm::Ibt() {
-    if (!ibt_)
+fb::Transaction& Tdm::reading() {
+    if (!reading_)
         throw fb::Error(QStringLiteral("The main database is not connected."));
-    return *ibt_;
+    return *reading_;
 }
 
-fb::Transaction& Tdm::IbtDoc() {
-    if (!ibtDoc_)
+fb::Transaction& Tdm::readingDocuments() {
+    if (!readingDocuments_)
         throw fb::Error(QStringLiteral("The documents database is not connected."));
-    return *ibtDoc_;
+    return *readingDocuments_;
 }
 
-fb::DataSet& Tdm::shared(const char* name) {
-    const auto found = shared_.find(QString::fromLatin1(name));
-    if (found == shared_.end())
-        throw fb::Error(QStringLiteral("The databases are not connected."));
-    return *found->second;
-}
-
-void Tdm::declareSharedDataSets() {
-    auto add = [this](const char* name, const QString& select) -> fb::DataSet& {
-        auto ds = std::make_unique<fb::DataSet>(Ibt());
-        ds->setSelectSql(select);
-        fb::DataSet& ref = *ds;
-        shared_[QString::fromLatin1(name)] = std::move(ds);
-        return ref;
-    };
-    add("IbqBuscar", QString());
-    add("IbqSeguros", QStringLiteral("select * from SEGUROS"));
-    add("IbqMed", QStringLiteral("select * from MEDICOS"));
-    add("IbqUsuarios", QStringLiteral("select id,nombre from medicos"));
-    add("IbqAgendas", QStringLiteral("select a.*,m.nombre as calcnombre from agendas a\n"
-                                     "left outer join medicos m\n"
-                                     "on a.id=m.id"));
-    fb::DataSet& apuntes =
-        add("IbqApuntes", QStringLiteral("select a.*,s.nombre as nomseguro,s.agcolor as colorseguro\n"
-                                         "from apuntes a\n"
-                                         "left outer join seguros s\n"
-                                         "on a.seguro=s.id"));
-    apuntes.addCalculatedField(QStringLiteral("TEXTO"), [](const fb::RecordView& r) {
-        return QVariant(appointmentText(r.asString("APP1"), r.asString("APP2"), r.asString("NOMBRE")));
-    });
-    add("IbqHor", QStringLiteral("select * from HORARIOSA"));
-    add("IbqPac", QStringLiteral("select * from PACIENTES"));
-    add("IbqFp", QStringLiteral("select * from FORMASPAGO"));
-    add("IbqTarifas", QStringLiteral("select * from tarifas"));
-
-    fb::DataSet& smsLog = add("IbdSmsLog", QStringLiteral("select * from SMSLOG"));
-    smsLog.setInsertSql(QStringLiteral(
-        "insert into SMSLOG (ID, TIPO, IDTIPO1, IDTIPO2, IDTIPO3, FECHA, MOVIL, TEXTO, RESULTADO, REMITENTE) "
-        "values (:ID, :TIPO, :IDTIPO1, :IDTIPO2, :IDTIPO3, :FECHA, :MOVIL, :TEXTO, :RESULTADO, :REMITENTE)"));
-    smsLog.setModifySql(QStringLiteral(
-        "update SMSLOG set ID = :ID, TIPO = :TIPO, IDTIPO1 = :IDTIPO1, IDTIPO2 = :IDTIPO2, IDTIPO3 = "
-        ":IDTIPO3, "
-        "FECHA = :FECHA, MOVIL = :MOVIL, TEXTO = :TEXTO, RESULTADO = :RESULTADO, REMITENTE = :REMITENTE "
-        "where ID = :OLD_ID"));
-    smsLog.setDeleteSql(QStringLiteral("delete from SMSLOG where ID = :OLD_ID"));
-    smsLog.setKeyGenerator(QStringLiteral("ID"), QStringLiteral("IDSMSLOG"), fb::KeyTiming::OnNewRecord);
-
-    fb::DataSet& menusu = add("IbdMenusu", QStringLiteral("select * from MENUSU"));
-    menusu.setInsertSql(QStringLiteral(
-        "insert into MENUSU (IDUSU, OPCION, DESACTIVADO) values (:IDUSU, :OPCION, :DESACTIVADO)"));
-    menusu.setModifySql(
-        QStringLiteral("update MENUSU set IDUSU = :IDUSU, OPCION = :OPCION, "
-                       "DESACTIVADO = :DESACTIVADO where IDUSU = :OLD_IDUSU and OPCION = :OLD_OPCION"));
-    menusu.setDeleteSql(
-        QStringLiteral("delete from MENUSU where IDUSU = :OLD_IDUSU and OPCION = :OLD_OPCION"));
-
-    fb::DataSet& config = add("IbdConfig", QStringLiteral("select * from CONFIG"));
-    const QStringList configColumns = {"ID",
-                                       "FONTNAME",
-                                       "FONTSIZE",
-                                       "FONTBOLD",
-                                       "FONTITALIC",
-                                       "FONTUNDERLINE",
-                                       "FONTSTRIKEOUT",
-                                       "TFONTNAME",
-                                       "TFONTSIZE",
-                                       "TFONTBOLD",
-                                       "TFONTITALIC",
-                                       "TFONTUNDERLINE",
-                                       "TFONTSTRIKEOUT",
-                                       "DISTRO",
-                                       "PIE",
-                                       "LOGO",
-                                       "PWDADM",
-                                       "SMSUSU",
-                                       "SMSPWD",
-                                       "SMSPRO",
-                                       "PWDZIP",
-                                       "UACMAXTRY",
-                                       "UACMINLONG",
-                                       "UACPWDTIMEOUT",
-                                       "UACSWLETRAS",
-                                       "UACSWNUM",
-                                       "UACSWSIM",
-                                       "UACSWPWDNOREPEAT",
-                                       "SEG_VISITAS_BORRAR",
-                                       "SEG_VISITAS_MODIFICAR",
-                                       "SEG_PARRAFO_MODIFICAR",
-                                       "SEG_OBS_MODIFICAR",
-                                       "SEG_DOC_BORRAR",
-                                       "LOPD",
-                                       "WAGENDAURL"};
-    QStringList values, assignments;
-    for (const QString& c : configColumns) {
-        values << u':' + c;
-        assignments << c + QStringLiteral(" = :") + c;
+void Tdm::reconnect() {
+    main_.reconnect();
+    documents_.reconnect();
+    if (insurers_ && insurers_->isOpen()) {
+        insurers_->close();
+        insurers_->open();
     }
-    config.setInsertSql(
-        QStringLiteral("insert into CONFIG (%1) values (%2)")
-            .arg(configColumns.join(QStringLiteral(", ")), values.join(QStringLiteral(", "))));
-    config.setModifySql(QStringLiteral("update CONFIG set %1 where ID = :OLD_ID")
-                            .arg(assignments.join(QStringLiteral(", "))));
-    config.setDeleteSql(QStringLiteral("delete from CONFIG where ID = :OLD_ID"));
+}
 
-    fb::DataSet& config2 = add("IbdConfig2", QStringLiteral("select * from CONFIG2"));
-    config2.setInsertSql(
-        QStringLiteral("insert into CONFIG2 (ID, EMP, USU, OPCION, OPCIONI, VALORC, VALORI, VALORD, VALORN) "
-                       "values (:ID, :EMP, :USU, :OPCION, :OPCIONI, :VALORC, :VALORI, :VALORD, :VALORN)"));
-    config2.setModifySql(QStringLiteral(
-        "update CONFIG2 set ID = :ID, EMP = :EMP, USU = :USU, OPCION = :OPCION, OPCIONI = :OPCIONI, "
-        "VALORC = :VALORC, VALORI = :VALORI, VALORD = :VALORD, VALORN = :VALORN where ID = :OLD_ID"));
-    config2.setDeleteSql(QStringLiteral("delete from CONFIG2 where ID = :OLD_ID"));
-    config2.setKeyGenerator(QStringLiteral("ID"), QStringLiteral("IDCONFIG"), fb::KeyTiming::OnNewRecord);
+fb::DataSet& Tdm::IbqSeguros() {
+    if (!insurers_) {
+        insurers_ = std::make_unique<fb::DataSet>(reading());
+        insurers_->setSelectSql(QStringLiteral("select * from seguros order by nombre"));
+    }
+    if (!insurers_->isOpen())
+        insurers_->open();
+    return *insurers_;
+}
+
+void Tdm::reloadSharedLists() {
+    if (insurers_ && insurers_->isOpen())
+        insurers_->close();
+    IbqSeguros();
 }
 
 // Settings store ---------------------------------------------------------------------------
 
-bool Tdm::findSetting(const QString& key, int user, const char* column) {
-    return ExecSql(QStringLiteral("select %1 from config2 where EMP=0 and USU=? and opcion=?")
-                       .arg(QLatin1String(column)),
-                   {user, key});
+QVariant Tdm::loadSetting(const QString& key, int user, const char* column, const QVariant& defaultValue) {
+    fb::Statement find(reading(), QStringLiteral("select %1 from config2 where EMP=0 and USU=? and opcion=?")
+                                      .arg(QLatin1String(column)));
+    find.bindAll({user, key});
+    if (find.executeAndFetch())
+        return find.value(0);
+    // Kept with its default for the other workstations, as soon as it is first asked for.
+    saveSetting(key, user, column, defaultValue);
+    return defaultValue;
 }
 
-void Tdm::insertSetting(const QString& key, int user, const char* column, const QVariant& value) {
-    const qint64 id = fb::nextGeneratorValue(Ibt(), QStringLiteral("IDCONFIG"));
-    ExecSql(QStringLiteral("insert into CONFIG2 (ID, EMP, USU, OPCION, %1) values (?, 0, ?, ?, ?)")
-                .arg(QLatin1String(column)),
-            {id, user, key, value});
+void Tdm::saveSetting(fb::Transaction& writer, const QString& key, int user, const char* column,
+                      const QVariant& value) {
+    const QString name = QLatin1String(column);
+    if (fb::execute(writer,
+                    QStringLiteral("update config2 set %1=? where EMP=0 and USU=? and OPCION=?").arg(name),
+                    {value, user, key}) > 0)
+        return;
+    fb::execute(writer,
+                QStringLiteral(
+                    "insert into CONFIG2 (ID, EMP, USU, OPCION, %1) values (gen_id(IDCONFIG, 1), 0, ?, ?, ?)")
+                    .arg(name),
+                {user, key, value});
 }
 
 void Tdm::saveSetting(const QString& key, int user, const char* column, const QVariant& value) {
-    if (findSetting(key, user, column))
-        ExecSql(QStringLiteral("update config2 set %1=? where EMP=0 and USU=? and OPCION=?")
-                    .arg(QLatin1String(column)),
-                {value, user, key});
-    else
-        insertSetting(key, user, column, value);
+    fb::UnitOfWork unit(main_);
+    saveSetting(unit.main(), key, user, column, value);
+    unit.commit();
 }
 
 QString Tdm::LoadCfgStr(const QString& key, const QString& defaultValue, int user) {
-    if (findSetting(key, user, "VALORC"))
-        return IbSql1().asString(0);
-    insertSetting(key, user, "VALORC", defaultValue);
-    return defaultValue;
+    return fb::value::toString(loadSetting(key, user, "VALORC", defaultValue));
 }
 
 int Tdm::LoadCfgInt(const QString& key, int defaultValue, int user) {
-    if (findSetting(key, user, "VALORI"))
-        return IbSql1().asInt(0);
-    insertSetting(key, user, "VALORI", defaultValue);
-    return defaultValue;
+    return static_cast<int>(fb::value::toInt64(loadSetting(key, user, "VALORI", defaultValue)));
 }
 
 Money Tdm::LoadCfgNum(const QString& key, Money defaultValue, int user) {
-    if (findSetting(key, user, "VALORN"))
-        return IbSql1().asMoney(0);
-    insertSetting(key, user, "VALORN", QVariant::fromValue(defaultValue));
-    return defaultValue;
+    return fb::value::toMoney(loadSetting(key, user, "VALORN", QVariant::fromValue(defaultValue)));
 }
 
 QDateTime Tdm::LoadCfgDat(const QString& key, const QDateTime& defaultValue, int user) {
-    if (findSetting(key, user, "VALORD"))
-        return IbSql1().asDateTime(0);
-    insertSetting(key, user, "VALORD", defaultValue);
-    return defaultValue;
+    return fb::value::toDateTime(loadSetting(key, user, "VALORD", defaultValue));
 }
 
 void Tdm::SaveCfgStr(const QString& key, const QString& value, int user) {
@@ -299,10 +180,21 @@ void Tdm::SaveCfgDat(const QString& key, const QDateTime& value, int user) {
     saveSetting(key, user, "VALORD", value);
 }
 
+void Tdm::SaveCfgStr(fb::Transaction& writer, const QString& key, const QString& value, int user) {
+    saveSetting(writer, key, user, "VALORC", value);
+}
+
+void Tdm::SaveCfgInt(fb::Transaction& writer, const QString& key, int value, int user) {
+    saveSetting(writer, key, user, "VALORI", value);
+}
+
+void Tdm::SaveCfgDat(fb::Transaction& writer, const QString& key, const QDateTime& value, int user) {
+    saveSetting(writer, key, user, "VALORD", value);
+}
+
 // SQL helpers --------------------------------------------------------------------------------
 
-bool Tdm::OpenDataSetSql(fb::DataSet& dataSet, const QString& sql,
-                         const std::map<QString, QVariant>& params) {
+bool OpenDataSetSql(fb::DataSet& dataSet, const QString& sql, const std::map<QString, QVariant>& params) {
     dataSet.close();
     dataSet.setSelectSql(sql);
     for (const auto& [name, value] : params)
@@ -311,50 +203,15 @@ bool Tdm::OpenDataSetSql(fb::DataSet& dataSet, const QString& sql,
     return !dataSet.isEmpty();
 }
 
-bool Tdm::OpenQuerySql(fb::DataSet& query, const QString& sql, const std::map<QString, QVariant>& params) {
-    return OpenDataSetSql(query, sql, params);
-}
-
-bool Tdm::ExecSql(const QString& sql, const std::vector<QVariant>& params) {
-    return pv::ExecSql(ibSql1_, Ibt(), sql, params);
-}
-
-bool Tdm::ExecSqlDoc(const QString& sql, const std::vector<QVariant>& params) {
-    return pv::ExecSql(ibsqlDoc_, IbtDoc(), sql, params);
-}
-
-fb::Statement& Tdm::IbSql1() {
-    if (!ibSql1_)
-        throw fb::Error(QStringLiteral("No statement has run yet."));
-    return *ibSql1_;
-}
-
-fb::Statement& Tdm::IbsqlDoc() {
-    if (!ibsqlDoc_)
-        throw fb::Error(QStringLiteral("No statement has run yet."));
-    return *ibsqlDoc_;
-}
-
-void Tdm::CommitMain() {
-    if (ibt_ && ibt_->isActive())
-        ibt_->commit();
-}
-
-void Tdm::CommitDoc() {
-    if (ibtDoc_ && ibtDoc_->isActive())
-        ibtDoc_->commit();
-}
-
 qint64 Tdm::MaxValue(const QString& table, const QString& column) {
     const QString c = fb::checkedIdentifier(column);
-    if (!ExecSql(
-            QStringLiteral("select %1 from %2 order by %1 desc rows 1").arg(c, fb::checkedIdentifier(table))))
-        return 0;
-    return IbSql1().asInt64(0);
+    return fb::value::toInt64(fb::queryValue(
+        reading(),
+        QStringLiteral("select %1 from %2 order by %1 desc rows 1").arg(c, fb::checkedIdentifier(table))));
 }
 
 qint64 Tdm::NextGeneratorValue(const QString& generator) {
-    return fb::nextGeneratorValue(Ibt(), generator);
+    return fb::nextGeneratorValue(reading(), generator);
 }
 
 } // namespace pv

@@ -5,6 +5,7 @@
 #include "db/images.h"
 #include "platform/fb/error.h"
 #include "platform/fb/generator.h"
+#include "platform/fb/query.h"
 #include "platform/fb/transaction.h"
 #include "platform/runtime/uiservice.h"
 
@@ -24,35 +25,32 @@ QByteArray readFile(const QString& path, bool* exists = nullptr) {
     return ok ? file.readAll() : QByteArray();
 }
 
-// Runs one group of first-run content inside a savepoint: everything or nothing of it stays.
+// Runs one group of first-run content as a unit of work: everything or nothing of it stays.
 template <class Work> void group(Tdm& dm, const QString& failureText, Work work) {
-    fb::Transaction& tr = dm.Ibt();
-    fb::Savepoint savepoint(tr);
     try {
-        work();
-        savepoint.release();
-        tr.commitRetaining();
+        fb::UnitOfWork unit(dm.mainDatabase());
+        work(unit.main());
+        unit.commit();
     } catch (const fb::Error& e) {
-        savepoint.rollback();
         ui().message(MessageKind::Error, QStringLiteral("Info"),
-                     failureText + blankLine() + e.message() + blankLine());
+                     failureText + blankLine() + e.userText() + blankLine());
     }
 }
 
-bool exists(Tdm& dm, const QString& sql) {
-    return dm.ExecSql(sql);
+bool exists(fb::Transaction& tr, const QString& sql) {
+    return fb::queryExists(tr, sql);
 }
 
-qint64 generatorValue(Tdm& dm, const char* generator) {
-    return fb::currentGeneratorValue(dm.Ibt(), QString::fromLatin1(generator));
+qint64 generatorValue(fb::Transaction& tr, const char* generator) {
+    return fb::currentGeneratorValue(tr, QString::fromLatin1(generator));
 }
 
-void setGenerator(Tdm& dm, const char* generator, qint64 value) {
-    fb::setGeneratorValue(dm.Ibt(), QString::fromLatin1(generator), value);
+void setGenerator(fb::Transaction& tr, const char* generator, qint64 value) {
+    fb::setGeneratorValue(tr, QString::fromLatin1(generator), value);
 }
 
-void paymentMethods(Tdm& dm) {
-    if (exists(dm, QStringLiteral("select * from formaspago where id=1")))
+void paymentMethods(fb::Transaction& tr) {
+    if (exists(tr, QStringLiteral("select * from formaspago where id=1")))
         return;
     const struct {
         int id;
@@ -60,32 +58,33 @@ void paymentMethods(Tdm& dm) {
         const char* type;
     } rows[] = {{1, "CONTADO", "P"}, {2, "TARJETA SEGURO", "S"}, {3, "TALON", "S"}};
     for (const auto& r : rows)
-        dm.ExecSql(QStringLiteral("INSERT INTO FORMASPAGO (ID,NOMBRE,TIPO) VALUES (?,?,?)"),
-                   {r.id, QString::fromLatin1(r.name), QString::fromLatin1(r.type)});
-    setGenerator(dm, "IDFORMASPAGO", 3);
+        fb::execute(tr, QStringLiteral("INSERT INTO FORMASPAGO (ID,NOMBRE,TIPO) VALUES (?,?,?)"),
+                    {r.id, QString::fromLatin1(r.name), QString::fromLatin1(r.type)});
+    setGenerator(tr, "IDFORMASPAGO", 3);
 }
 
-void privateInsurer(Tdm& dm) {
-    if (exists(dm, QStringLiteral("select * from seguros where id=1")))
+void privateInsurer(fb::Transaction& tr) {
+    if (exists(tr, QStringLiteral("select * from seguros where id=1")))
         return;
-    dm.ExecSql(QStringLiteral("INSERT INTO SEGUROS (ID,NOMBRE,FORMAP) VALUES (1,?,1)"),
-               {QStringLiteral("PRIVADO")});
-    if (generatorValue(dm, "IDSEGUROS") == 0)
-        setGenerator(dm, "IDSEGUROS", 1);
+    fb::execute(tr, QStringLiteral("INSERT INTO SEGUROS (ID,NOMBRE,FORMAP) VALUES (1,?,1)"),
+                {QStringLiteral("PRIVADO")});
+    if (generatorValue(tr, "IDSEGUROS") == 0)
+        setGenerator(tr, "IDSEGUROS", 1);
 }
 
-void smsTemplate(Tdm& dm) {
-    if (generatorValue(dm, "IDSMSPLAN") != 0)
+void smsTemplate(fb::Transaction& tr) {
+    if (generatorValue(tr, "IDSMSPLAN") != 0)
         return;
-    dm.ExecSql(QStringLiteral("INSERT INTO SMSPLAN (ID,NOMBRE,TEXTO) VALUES (1,?,?)"),
-               {QStringLiteral("Ejemplo"),
-                QStringLiteral(
-                    "El [Medico] le recuerda que tiene cita el [DiaDeLaSemana] [Fecha] a las [Hora] Para mas "
-                    "informacion llame al 987654321")});
-    setGenerator(dm, "IDSMSPLAN", 1);
+    fb::execute(
+        tr, QStringLiteral("INSERT INTO SMSPLAN (ID,NOMBRE,TEXTO) VALUES (1,?,?)"),
+        {QStringLiteral("Ejemplo"),
+         QStringLiteral(
+             "El [Medico] le recuerda que tiene cita el [DiaDeLaSemana] [Fecha] a las [Hora] Para mas "
+             "informacion llame al 987654321")});
+    setGenerator(tr, "IDSMSPLAN", 1);
 }
 
-void exampleForms(Tdm& dm, const QString& examples) {
+void exampleForms(fb::Transaction& tr, const QString& examples) {
     const struct {
         const char* file;
         const char* name;
@@ -100,15 +99,16 @@ void exampleForms(Tdm& dm, const QString& examples) {
         const QByteArray text = readFile(examples + QLatin1String(f.file), &found);
         if (!found)
             continue;
-        const qint64 id = dm.NextGeneratorValue(QStringLiteral("IDFORMULARIOS"));
-        dm.ExecSql(QStringLiteral(
-                       "INSERT INTO FORMULARIOS (ID,NOMBRE,TIPO,TEXTO,PIE,LOGO) VALUES (?,?,?,?,'S','S')"),
-                   {id, QString::fromUtf8(f.name), QString::fromUtf8(f.type), text});
+        const qint64 id = fb::nextGeneratorValue(tr, QStringLiteral("IDFORMULARIOS"));
+        fb::execute(tr,
+                    QStringLiteral(
+                        "INSERT INTO FORMULARIOS (ID,NOMBRE,TIPO,TEXTO,PIE,LOGO) VALUES (?,?,?,?,'S','S')"),
+                    {id, QString::fromUtf8(f.name), QString::fromUtf8(f.type), text});
     }
 }
 
-void paragraphsAndLayouts(Tdm& dm) {
-    if (exists(dm, QStringLiteral("select * from parrafos")))
+void paragraphsAndLayouts(fb::Transaction& tr) {
+    if (exists(tr, QStringLiteral("select * from parrafos")))
         return;
     const struct {
         int id;
@@ -123,39 +123,40 @@ void paragraphsAndLayouts(Tdm& dm) {
         {9, "RECOMENDACIONES", ".", "."},
     };
     for (const auto& p : paragraphs)
-        dm.ExecSql(QStringLiteral("INSERT INTO PARRAFOS (ID,NOMBRE,RECUPERA,ALER) VALUES (?,?,?,?)"),
-                   {p.id, QString::fromLatin1(p.name), QString::fromLatin1(p.recupera),
-                    QString::fromLatin1(p.aler)});
-    setGenerator(dm, "IDPARRAFOS", 9);
+        fb::execute(tr, QStringLiteral("INSERT INTO PARRAFOS (ID,NOMBRE,RECUPERA,ALER) VALUES (?,?,?,?)"),
+                    {p.id, QString::fromLatin1(p.name), QString::fromLatin1(p.recupera),
+                     QString::fromLatin1(p.aler)});
+    setGenerator(tr, "IDPARRAFOS", 9);
 
-    dm.ExecSql(QStringLiteral("INSERT INTO INFORMESCAB (ID,NOMBRE) VALUES (1,?)"),
-               {QStringLiteral("INFORME BASICO")});
-    setGenerator(dm, "IDCABINFORMES", 1);
+    fb::execute(tr, QStringLiteral("INSERT INTO INFORMESCAB (ID,NOMBRE) VALUES (1,?)"),
+                {QStringLiteral("INFORME BASICO")});
+    setGenerator(tr, "IDCABINFORMES", 1);
     for (int n = 1; n <= 9; ++n)
-        dm.ExecSql(QStringLiteral("INSERT INTO INFORMESLIN (ID,IDCAB,PARRAFO,ORDEN) VALUES (?,1,?,?)"),
-                   {n, n, n - 1});
-    setGenerator(dm, "IDLININFORMES", 9);
+        fb::execute(tr, QStringLiteral("INSERT INTO INFORMESLIN (ID,IDCAB,PARRAFO,ORDEN) VALUES (?,1,?,?)"),
+                    {n, n, n - 1});
+    setGenerator(tr, "IDLININFORMES", 9);
 
-    dm.ExecSql(QStringLiteral("INSERT INTO IMPRESOSCAB (ID,NOMBRE) VALUES (1,?)"),
-               {QStringLiteral("IMPRESO BASICO")});
-    setGenerator(dm, "IDCABIMPRESOS", 1);
+    fb::execute(tr, QStringLiteral("INSERT INTO IMPRESOSCAB (ID,NOMBRE) VALUES (1,?)"),
+                {QStringLiteral("IMPRESO BASICO")});
+    setGenerator(tr, "IDCABIMPRESOS", 1);
     for (int n = 1; n <= 9; ++n)
-        dm.ExecSql(
-            QStringLiteral("INSERT INTO IMPRESOSLIN (ID,IDCAB,PARRAFO,ORDEN,NPAGE) VALUES (?,1,?,?,'N')"),
+        fb::execute(
+            tr, QStringLiteral("INSERT INTO IMPRESOSLIN (ID,IDCAB,PARRAFO,ORDEN,NPAGE) VALUES (?,1,?,?,'N')"),
             {n, n, n - 1});
-    setGenerator(dm, "IDLINIMPRESOS", 9);
+    setGenerator(tr, "IDLINIMPRESOS", 9);
 
-    dm.ExecSql(QStringLiteral("INSERT INTO HISTCLICAB (ID,NOMBRE) VALUES (1,?)"),
-               {QStringLiteral("HISTORIA CLINICA BASICA")});
-    setGenerator(dm, "IDHISTCLICAB", 1);
+    fb::execute(tr, QStringLiteral("INSERT INTO HISTCLICAB (ID,NOMBRE) VALUES (1,?)"),
+                {QStringLiteral("HISTORIA CLINICA BASICA")});
+    setGenerator(tr, "IDHISTCLICAB", 1);
     const int lines[][4] = {{1, 3, 0, 3}, {2, 2, 1, 3}, {3, 7, 2, 2}};
     for (const auto& l : lines)
-        dm.ExecSql(QStringLiteral("INSERT INTO HISTCLILIN (ID,IDCAB,PARRAFO,ORDEN,TIPO) VALUES (?,1,?,?,?)"),
-                   {l[0], l[1], l[2], l[3]});
-    setGenerator(dm, "IDHISTCLILIN", 3);
+        fb::execute(tr,
+                    QStringLiteral("INSERT INTO HISTCLILIN (ID,IDCAB,PARRAFO,ORDEN,TIPO) VALUES (?,1,?,?,?)"),
+                    {l[0], l[1], l[2], l[3]});
+    setGenerator(tr, "IDHISTCLILIN", 3);
 }
 
-void administratorDesktop(Tdm& dm) {
+void administratorDesktop(fb::Transaction& tr) {
     const struct {
         int cell;
         const char* item;
@@ -165,13 +166,14 @@ void administratorDesktop(Tdm& dm) {
         {15, "miDocumentos"}, {17, "miInformes"},  {19, "miNumeros"},      {20, "miVerLog"},
         {21, "miAyuda"},      {22, "miPacientes"}, {24, "miImpresos"},     {26, "miCopiadeseguridad"},
         {27, "miSugerencias"}};
-    const qint64 first = dm.NextGeneratorValue(QStringLiteral("IDCONFIG"));
+    const qint64 first = fb::nextGeneratorValue(tr, QStringLiteral("IDCONFIG"));
     qint64 id = first;
     for (const auto& c : cells)
-        dm.ExecSql(QStringLiteral(
-                       "INSERT INTO CONFIG2 (ID,USU,OPCIONI,OPCION,VALORC) VALUES (?,-1,?,'ESCRITORIO',?)"),
-                   {id++, c.cell, QString::fromLatin1(c.item)});
-    setGenerator(dm, "IDCONFIG", first + 16);
+        fb::execute(tr,
+                    QStringLiteral(
+                        "INSERT INTO CONFIG2 (ID,USU,OPCIONI,OPCION,VALORC) VALUES (?,-1,?,'ESCRITORIO',?)"),
+                    {id++, c.cell, QString::fromLatin1(c.item)});
+    setGenerator(tr, "IDCONFIG", first + 16);
 }
 
 // The e-mail templates go to the template folder; a file that cannot be copied is skipped.
@@ -207,10 +209,11 @@ QByteArray defaultLogo() {
     return ImageToBlob(logo);
 }
 
-void SeedSettingsRow(Tdm& dm, const QString& programFolder) {
+void SeedSettingsRow(fb::Transaction& tr, const QString& programFolder) {
     bool hasFooter = false;
     const QByteArray footer = readFile(programFolder + QStringLiteral("ejemplos/PiePagina.rtf"), &hasFooter);
-    dm.ExecSql(
+    fb::execute(
+        tr,
         QStringLiteral(
             "INSERT INTO CONFIG (ID, LOPD, FONTNAME, FONTSIZE, FONTBOLD, FONTITALIC, FONTUNDERLINE, "
             "FONTSTRIKEOUT, TFONTNAME, TFONTSIZE, TFONTBOLD, TFONTITALIC, TFONTUNDERLINE, TFONTSTRIKEOUT, "
@@ -221,20 +224,28 @@ void SeedSettingsRow(Tdm& dm, const QString& programFolder) {
          hasFooter ? QVariant(footer) : QVariant()});
 }
 
+void SeedSettingsRow(Tdm& dm, const QString& programFolder) {
+    fb::UnitOfWork unit(dm.mainDatabase());
+    SeedSettingsRow(unit.main(), programFolder);
+    unit.commit();
+}
+
 void WriteFirstRunContent(Tdm& dm, const QString& programFolder) {
     const QString examples = programFolder + QStringLiteral("ejemplos/");
     group(dm, QStringLiteral("Ha ocurrido un error al crear la configuración."),
-          [&] { SeedSettingsRow(dm, programFolder); });
+          [&](fb::Transaction& tr) { SeedSettingsRow(tr, programFolder); });
     group(dm, QStringLiteral("Ha ocurrido un error al crear las formas de pago."),
-          [&] { paymentMethods(dm); });
-    group(dm, QStringLiteral("Ha ocurrido un error al crear los seguros."), [&] { privateInsurer(dm); });
-    group(dm, QStringLiteral("Ha ocurrido un error al crear la plantilla de SMS."), [&] { smsTemplate(dm); });
+          [&](fb::Transaction& tr) { paymentMethods(tr); });
+    group(dm, QStringLiteral("Ha ocurrido un error al crear los seguros."),
+          [&](fb::Transaction& tr) { privateInsurer(tr); });
+    group(dm, QStringLiteral("Ha ocurrido un error al crear la plantilla de SMS."),
+          [&](fb::Transaction& tr) { smsTemplate(tr); });
     group(dm, QStringLiteral("Ha ocurrido un error al crear los formularios de ejemplo."),
-          [&] { exampleForms(dm, examples); });
+          [&](fb::Transaction& tr) { exampleForms(tr, examples); });
     group(dm, QStringLiteral("Ha ocurrido un error al crear los párrafos de ejemplo."),
-          [&] { paragraphsAndLayouts(dm); });
+          [&](fb::Transaction& tr) { paragraphsAndLayouts(tr); });
     group(dm, QStringLiteral("Ha ocurrido un error al crear el escritorio inicial."),
-          [&] { administratorDesktop(dm); });
+          [&](fb::Transaction& tr) { administratorDesktop(tr); });
     emailTemplates(programFolder);
 }
 

@@ -3,7 +3,7 @@
 #include "config/runstate.h"
 #include "config/tpvconfig.h"
 #include "db/datamod.h"
-#include "users/tpvencrypt.h"
+#include "platform/crypto/tpvencrypt.h"
 
 namespace pv {
 
@@ -30,9 +30,9 @@ bool isYes(const QString& flag) {
 } // namespace
 
 bool LoadPracticeSettings(Tdm& dm, TpvConfig& config, RunState& run, const TpvEncrypt& scrambler) {
-    if (!dm.ExecSql(QStringLiteral("select * from config where id=1")))
+    fb::Statement row(dm.reading(), QStringLiteral("select * from config where id=1"));
+    if (!row.executeAndFetch())
         return false;
-    const fb::Statement& row = dm.IbSql1();
     const QString smsUser = row.asString("SMSUSU").trimmed();
     if (!smsUser.isEmpty()) {
         config.SmsUsu = scrambler.DesEncripta(smsUser);
@@ -66,8 +66,6 @@ bool LoadPracticeSettings(Tdm& dm, TpvConfig& config, RunState& run, const TpvEn
     config.EmailTLS = isYes(dm.LoadCfgStr(QStringLiteral("EmailTLS"), QStringLiteral("N")));
     config.EmailPauseSec = dm.LoadCfgInt(QStringLiteral("EmailPauseSec"), 0);
     config.EmailPauseEmail = dm.LoadCfgInt(QStringLiteral("EmailPauseEmail"), 0);
-    // Keys created with their defaults are kept for the other workstations.
-    dm.Ibt().commitRetaining();
     return true;
 }
 

@@ -106,7 +106,7 @@ std::vector<int> runUpgradeSteps(fb::Attachment& attachment, const std::vector<U
 std::vector<int> UpgradeMainDatabase(Tdm& dm, RunState& run) {
     run.RestartRequired = false;
     bool restart = false;
-    const std::vector<int> ran = runUpgradeSteps(dm.Ibdb(), mainUpgradeSteps(), &restart);
+    const std::vector<int> ran = runUpgradeSteps(dm.mainDatabase(), mainUpgradeSteps(), &restart);
     run.RestartRequired = restart;
     if (restart)
         tellRestart(QStringLiteral("Pulse Aceptar y vuelva a entrar."));
@@ -116,7 +116,7 @@ std::vector<int> UpgradeMainDatabase(Tdm& dm, RunState& run) {
 std::vector<int> UpgradeDocumentsDatabase(Tdm& dm, RunState& run) {
     run.RestartRequired = false;
     bool restart = false;
-    const std::vector<int> ran = runUpgradeSteps(dm.IbdbDoc(), documentsUpgradeSteps(), &restart);
+    const std::vector<int> ran = runUpgradeSteps(dm.documentsDatabase(), documentsUpgradeSteps(), &restart);
     run.RestartRequired = restart;
     if (restart)
         tellRestart(QStringLiteral("Pulse Ok y vuelva a entrar."));

@@ -1,6 +1,8 @@
 #include "log/logsearch.h"
 
 #include "log/logactions.h"
+#include "platform/fb/fieldvalue.h"
+#include "platform/fb/query.h"
 
 #include <QDateTime>
 #include <limits>
@@ -50,6 +52,15 @@ std::optional<LogQuery> buildLogQuery(const LogFilter& filter) {
         q.params[name] = text;
     }
     return q;
+}
+
+std::vector<LogUser> logUsers(fb::Transaction& reading) {
+    std::vector<LogUser> users;
+    for (const auto& row :
+         fb::queryRows(reading, QStringLiteral("select id, nombre, tipo<>'G' from medicos order by nombre")))
+        users.push_back({static_cast<int>(fb::value::toInt64(row.at(0))), fb::value::toString(row.at(1)),
+                         row.at(2).toBool()});
+    return users;
 }
 
 } // namespace pv

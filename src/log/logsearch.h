@@ -7,8 +7,13 @@
 #include <QVariant>
 #include <map>
 #include <optional>
+#include <vector>
 
 namespace pv {
+
+namespace fb {
+class Transaction;
+}
 
 // What the activity-log viewer searches for.
 struct LogFilter {
@@ -29,5 +34,15 @@ struct LogQuery {
 // The query of a search; nullopt when no process is selected. Every typed value is bound; the
 // action codes are integers of the program's own list.
 std::optional<LogQuery> buildLogQuery(const LogFilter& filter);
+
+// The users the viewer knows, by name: all of them name the log's rows; the user filter offers
+// those whose kind is known and is not a generic agenda ("tipo<>'G'", which leaves out a user
+// without a kind too).
+struct LogUser {
+    int id = 0;
+    QString name;
+    bool offered = false;
+};
+std::vector<LogUser> logUsers(fb::Transaction& reading);
 
 } // namespace pv

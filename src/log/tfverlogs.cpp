@@ -238,17 +238,10 @@ void Tfverlogs::loadUsers() {
     usuario_->LoadInt(QStringLiteral("Administrador"), -1);
     if (!Tdm::exists())
         return;
-    Tdm& dm = Tdm::instance();
-    fb::DataSet users(dm.Ibt());
-    // One read for both: every user names log rows; the filter offers those whose kind is known
-    // and is not a generic agenda ("tipo<>'G'", which leaves a user without a kind out too).
-    dm.OpenQuerySql(users,
-                    QStringLiteral("select id, nombre, tipo<>'G' as offered from medicos order by nombre"));
-    for (int r = 0; r < users.recordCount(); ++r) {
-        const fb::RecordView u = users.record(r);
-        userNames_.insert(u.asInt("ID"), u.asString("NOMBRE"));
-        if (u.value("OFFERED").toBool())
-            usuario_->LoadInt(u.asString("NOMBRE"), u.asInt("ID"));
+    for (const LogUser& user : logUsers(Tdm::instance().reading())) {
+        userNames_.insert(user.id, user.name);
+        if (user.offered)
+            usuario_->LoadInt(user.name, user.id);
     }
     usuario_->setCurrentIndex(0);
 }
@@ -283,8 +276,7 @@ bool Tfverlogs::Buscar() {
     result_->close();
     result_->setSelectSql(query->sql);
     for (const auto& [name, value] : query->params)
-        result_->setParam(name, value);
-    tr_->commitRetaining();
+        result_->setParam(name, value); // read committed: the latest entries of every workstation
     result_->open();
     showComment();
     return true;

@@ -1,6 +1,7 @@
 #include "log/tpvlog.h"
 
 #include "config/runstate.h"
+#include "db/connectionloss.h"
 #include "db/schemastructure.h"
 #include "db/systeminfo.h"
 #include "platform/fb/error.h"
@@ -41,6 +42,19 @@ TpvLog::TpvLog(const QString& vpath, const fb::Credentials& credentials) {
     ipCompleta_ = LocalIpAddress();
     nombrePc_ = ComputerName().left(30);
     current = this;
+    static const bool hooked = [] {
+        onReconnect([] {
+            if (current)
+                current->reconnect();
+        });
+        return true;
+    }();
+    Q_UNUSED(hooked);
+}
+
+void TpvLog::reconnect() {
+    if (db_.isConnected())
+        db_.reconnect();
 }
 
 TpvLog::~TpvLog() {

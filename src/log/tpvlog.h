@@ -33,6 +33,8 @@ public:
     void post(int usuario, int accion, const QString& comentario = {});
 
     bool Connected() const { return db_.isConnected(); }
+    // Opens the log database again after the server dropped the connection.
+    void reconnect();
     void DeleteAll();
     int RecordCount();
     // Closes the connection (the restore of a backup replaces the file).

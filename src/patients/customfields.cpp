@@ -1,5 +1,8 @@
 #include "patients/customfields.h"
 
+#include "platform/fb/query.h"
+#include "platform/fb/unitofwork.h"
+
 #include "config/runstate.h"
 #include "platform/fb/attachment.h"
 #include "platform/fb/error.h"
@@ -55,16 +58,14 @@ bool isCustomColumn(const QString& column) {
 }
 
 CustomFieldStore::CustomFieldStore(fb::Attachment& database)
-    : database_(database), tr_(std::make_unique<fb::Transaction>(database)) {}
+    : database_(database),
+      reading_(std::make_unique<fb::Transaction>(database, fb::TransactionOptions::readOnlyCommitted())) {}
 
-CustomFieldStore::~CustomFieldStore() {
-    if (tr_->isActive())
-        tr_->commit();
-}
+CustomFieldStore::~CustomFieldStore() = default;
 
 std::vector<CustomField> CustomFieldStore::fields(const QString& kind) {
     std::vector<CustomField> out;
-    fb::Statement q(*tr_, QStringLiteral("select id, nombre, tipo, campo from cpm1 where tabla=?"));
+    fb::Statement q(*reading_, QStringLiteral("select id, nombre, tipo, campo from cpm1 where tabla=?"));
     q.execute({kind});
     while (q.next())
         out.push_back({q.value(0).toInt(), q.value(1).toString(),
@@ -74,9 +75,9 @@ std::vector<CustomField> CustomFieldStore::fields(const QString& kind) {
 
 QString CustomFieldStore::nextColumn(CustomFieldType type) {
     const QString prefix = prefixOf(type);
-    fb::Statement q(*tr_, QStringLiteral("select rdb$field_name from rdb$relation_fields where "
-                                         "rdb$relation_name='CPDATOS' and rdb$field_name like ? "
-                                         "order by rdb$field_name desc"));
+    fb::Statement q(*reading_, QStringLiteral("select rdb$field_name from rdb$relation_fields where "
+                                              "rdb$relation_name='CPDATOS' and rdb$field_name like ? "
+                                              "order by rdb$field_name desc"));
     int n = 0;
     if (q.bindAll({prefix + u'%'}).executeAndFetch()) {
         QString digits = q.value(0).toString().trimmed().mid(prefix.size());
@@ -101,29 +102,26 @@ std::optional<int> CustomFieldStore::defineField(const QString& kind, const QStr
         return std::nullopt;
     }
     try {
-        tr_->commit();
-        tr_->start();
-        fb::Statement(*tr_, QStringLiteral("ALTER TABLE CPDATOS ADD ") + column + sqlTypeOf(type)).execute();
-        fb::Statement id(*tr_, QStringLiteral("select gen_id(IDCPM1,1) from rdb$database"));
-        id.executeAndFetch();
-        const int newId = id.value(0).toInt();
-        fb::Statement(*tr_,
-                      QStringLiteral("insert into cpm1 (id, tabla, nombre, tipo, campo) values (?,?,?,?,?)"))
-            .execute({newId, kind, name, static_cast<int>(type), column});
-        tr_->commit();
-        tr_->start();
+        // The column and its definition together: a failure leaves neither.
+        fb::UnitOfWork unit(database_);
+        fb::execute(unit.main(), QStringLiteral("ALTER TABLE CPDATOS ADD ") + column + sqlTypeOf(type));
+        const int newId = static_cast<int>(fb::value::toInt64(
+            fb::queryValue(unit.main(), QStringLiteral("select gen_id(IDCPM1,1) from rdb$database"))));
+        fb::execute(unit.main(),
+                    QStringLiteral("insert into cpm1 (id, tabla, nombre, tipo, campo) values (?,?,?,?,?)"),
+                    {newId, kind, name, static_cast<int>(type), column});
+        unit.commit();
         return newId;
     } catch (const fb::Error& e) {
-        tr_->rollback();
-        tr_->start();
         reportFailure("Ha ocurrido un error al crear el campo programado (2) :", e.message());
         return std::nullopt;
     }
 }
 
 bool CustomFieldStore::renameField(int id, const QString& name) {
-    fb::Statement(*tr_, QStringLiteral("update cpm1 set nombre=? where id=?")).execute({name, id});
-    tr_->commitRetaining();
+    fb::UnitOfWork unit(database_);
+    fb::execute(unit.main(), QStringLiteral("update cpm1 set nombre=? where id=?"), {name, id});
+    unit.commit();
     return true;
 }
 
@@ -131,17 +129,13 @@ bool CustomFieldStore::deleteField(const CustomField& field) {
     try {
         if (!isCustomColumn(field.column))
             throw fb::Error(QStringLiteral("Columna no válida: ") + field.column);
-        tr_->commit();
-        tr_->start();
-        fb::Statement(*tr_, QStringLiteral("ALTER TABLE CPDATOS DROP ") + field.column).execute();
-        fb::Statement(*tr_, QStringLiteral("delete from cpm2 where idrel=?")).execute({field.id});
-        fb::Statement(*tr_, QStringLiteral("delete from cpm1 where id=?")).execute({field.id});
-        tr_->commit();
-        tr_->start();
+        fb::UnitOfWork unit(database_);
+        fb::execute(unit.main(), QStringLiteral("ALTER TABLE CPDATOS DROP ") + field.column);
+        fb::execute(unit.main(), QStringLiteral("delete from cpm2 where idrel=?"), {field.id});
+        fb::execute(unit.main(), QStringLiteral("delete from cpm1 where id=?"), {field.id});
+        unit.commit();
         return true;
     } catch (const fb::Error& e) {
-        tr_->rollback();
-        tr_->start();
         reportFailure("Ha ocurrido un error al borrar el campo programado :", e.message());
         return false;
     }
@@ -149,7 +143,7 @@ bool CustomFieldStore::deleteField(const CustomField& field) {
 
 std::vector<CustomOption> CustomFieldStore::options(int fieldId) {
     std::vector<CustomOption> out;
-    fb::Statement q(*tr_, QStringLiteral("select id, texto from cpm2 where idrel=? order by texto"));
+    fb::Statement q(*reading_, QStringLiteral("select id, texto from cpm2 where idrel=? order by texto"));
     q.execute({fieldId});
     while (q.next())
         out.push_back({q.value(0).toInt(), q.value(1).toString()});
@@ -157,19 +151,22 @@ std::vector<CustomOption> CustomFieldStore::options(int fieldId) {
 }
 
 void CustomFieldStore::addOption(int fieldId, const QString& text) {
-    fb::Statement(*tr_, QStringLiteral("insert into cpm2 (id, idrel, texto) values (gen_id(IDCPM2,1),?,?)"))
-        .execute({fieldId, text});
-    tr_->commitRetaining();
+    fb::UnitOfWork unit(database_);
+    fb::execute(unit.main(),
+                QStringLiteral("insert into cpm2 (id, idrel, texto) values (gen_id(IDCPM2,1),?,?)"),
+                {fieldId, text});
+    unit.commit();
 }
 
 void CustomFieldStore::removeOption(int optionId) {
-    fb::Statement(*tr_, QStringLiteral("delete from cpm2 where id=?")).execute({optionId});
-    tr_->commitRetaining();
+    fb::UnitOfWork unit(database_);
+    fb::execute(unit.main(), QStringLiteral("delete from cpm2 where id=?"), {optionId});
+    unit.commit();
 }
 
 std::map<QString, QVariant> CustomFieldStore::values(const QString& kind, int id1) {
     std::map<QString, QVariant> out;
-    fb::Statement q(*tr_,
+    fb::Statement q(*reading_,
                     QStringLiteral("select * from cpdatos where tabla=? and id1=? and id2=0 and id3=0"));
     if (!q.bindAll({kind, id1}).executeAndFetch())
         return out;
@@ -180,49 +177,38 @@ std::map<QString, QVariant> CustomFieldStore::values(const QString& kind, int id
 
 void CustomFieldStore::saveValues(const QString& kind, int id1, const std::map<QString, QString>& typed) {
     const std::vector<CustomField> all = fields(kind);
-    try {
-        fb::Statement find(
-            *tr_, QStringLiteral("select id from cpdatos where tabla=? and id1=? and id2=0 and id3=0"));
-        int rowId = 0;
-        if (find.bindAll({kind, id1}).executeAndFetch()) {
-            rowId = find.value(0).toInt();
-        } else {
-            fb::Statement id(*tr_, QStringLiteral("select gen_id(IDCPDATOS,1) from rdb$database"));
-            id.executeAndFetch();
-            rowId = id.value(0).toInt();
-            fb::Statement(*tr_,
-                          QStringLiteral("insert into cpdatos (id,tabla,id1,id2,id3) values (?,?,?,0,0)"))
-                .execute({rowId, kind, id1});
-        }
-        if (!all.empty()) {
-            QStringList sets;
-            std::vector<QVariant> params;
-            for (const CustomField& f : all) {
-                if (!isCustomColumn(f.column))
-                    continue;
-                const auto found = typed.find(f.column);
-                const QString text = found == typed.end() ? QString() : found->second;
-                sets << f.column + QStringLiteral("=?");
-                if (f.type == CustomFieldType::Number) {
-                    const QString digits = text.trimmed();
-                    params.push_back(digits.isEmpty() ? QVariant(0) : QVariant(digits));
-                } else {
-                    params.push_back(text);
-                }
-            }
-            params.push_back(rowId);
-            fb::Statement(*tr_, QStringLiteral("update cpdatos set ") + sets.join(u',') +
-                                    QStringLiteral(" where id=?"))
-                .bindAll(params)
-                .execute();
-        }
-        tr_->commit();
-        tr_->start();
-    } catch (const fb::Error&) {
-        tr_->rollback();
-        tr_->start();
-        throw;
+    fb::UnitOfWork unit(database_);
+    fb::Transaction& writer = unit.main();
+    QVariant rowId = fb::queryValue(
+        writer, QStringLiteral("select id from cpdatos where tabla=? and id1=? and id2=0 and id3=0"),
+        {kind, id1});
+    if (!rowId.isValid()) {
+        rowId = fb::queryValue(writer, QStringLiteral("select gen_id(IDCPDATOS,1) from rdb$database"));
+        fb::execute(writer, QStringLiteral("insert into cpdatos (id,tabla,id1,id2,id3) values (?,?,?,0,0)"),
+                    {rowId, kind, id1});
     }
+    QStringList sets;
+    std::vector<QVariant> params;
+    for (const CustomField& f : all) {
+        if (!isCustomColumn(f.column))
+            continue;
+        const auto found = typed.find(f.column);
+        const QString text = found == typed.end() ? QString() : found->second;
+        sets << f.column + QStringLiteral("=?");
+        if (f.type == CustomFieldType::Number) {
+            const QString digits = text.trimmed();
+            params.push_back(digits.isEmpty() ? QVariant(0) : QVariant(digits));
+        } else {
+            params.push_back(text);
+        }
+    }
+    if (!sets.isEmpty()) {
+        params.push_back(rowId);
+        fb::execute(writer,
+                    QStringLiteral("update cpdatos set ") + sets.join(u',') + QStringLiteral(" where id=?"),
+                    params);
+    }
+    unit.commit();
 }
 
 } // namespace pv

@@ -31,8 +31,9 @@ struct CustomOption {
     QString text;
 };
 
-// Works through a transaction of its own (read committed, record versions, no wait), committed
-// after each change. Failures are shown with the system's messages and leave nothing half done.
+// The custom-field store: it reads through a read-only transaction of its own and makes each
+// change a unit of work. Failures are shown with the system's messages and leave nothing half
+// done.
 class CustomFieldStore {
 public:
     explicit CustomFieldStore(fb::Attachment& database);
@@ -63,7 +64,7 @@ public:
 
 private:
     fb::Attachment& database_;
-    std::unique_ptr<fb::Transaction> tr_;
+    std::unique_ptr<fb::Transaction> reading_;
 };
 
 // Tells the user that no patient custom field is defined yet, and where the administrator does it.

@@ -1,5 +1,7 @@
 #include "patients/listpacfilter.h"
 
+#include "platform/fb/query.h"
+
 #include "platform/fb/dataset.h"
 #include "platform/fb/error.h"
 #include "platform/fb/namedsql.h"
@@ -298,6 +300,31 @@ void openListpac(fb::DataSet& rows, const ListpacQuery& query) {
     for (const auto& [name, value] : query.params)
         rows.setParam(name, value);
     rows.open();
+}
+
+namespace {
+
+std::vector<std::pair<int, QString>> idsAndNames(fb::Transaction& reading, const QString& sql) {
+    std::vector<std::pair<int, QString>> out;
+    for (const auto& row : fb::queryRows(reading, sql))
+        out.emplace_back(static_cast<int>(fb::value::toInt64(row.at(0))), fb::value::toString(row.at(1)));
+    return out;
+}
+
+} // namespace
+
+std::vector<std::pair<int, QString>> listpacInsurers(fb::Transaction& reading) {
+    return idsAndNames(reading, QStringLiteral("select id, nombre from seguros order by nombre"));
+}
+
+std::vector<std::pair<int, QString>> listpacPractitioners(fb::Transaction& reading) {
+    return idsAndNames(reading,
+                       QStringLiteral("select id, nombre from medicos where tipo='M' order by nombre"));
+}
+
+QString serviceName(fb::Transaction& reading, const QString& code) {
+    return fb::value::toString(
+        fb::queryValue(reading, QStringLiteral("select nombre from servicios where codigo=?"), {code}));
 }
 
 } // namespace pv

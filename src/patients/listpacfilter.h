@@ -101,6 +101,13 @@ ListpacQuery buildListpacQuery(const ListpacFilter& filter, bool administrator);
 // The number of patients the listing's own conditions select (before the town, service and
 // last-visit tests): the progress bar's size.
 int countListpac(fb::Transaction& transaction, const ListpacQuery& query);
+
+// What the listing's tick lists offer, by name: the insurers, and the practitioners of the last
+// visit ("tipo='M'"); (id, name) each.
+std::vector<std::pair<int, QString>> listpacInsurers(fb::Transaction& reading);
+std::vector<std::pair<int, QString>> listpacPractitioners(fb::Transaction& reading);
+// The practice's name of a service code; empty when there is no such service.
+QString serviceName(fb::Transaction& reading, const QString& code);
 // Opens the listing's rows into `rows`.
 void openListpac(fb::DataSet& rows, const ListpacQuery& query);
 

@@ -31,7 +31,7 @@ struct LookupParams {
     QString caption;        // empty: "Ayuda " + the table in upper case
     QStringList extraOrder; // further order columns after the search field
     bool largeTable = false;
-    fb::DataSet* dataSource = nullptr; // the data set the grid shows; null: the shared IbqBuscar
+    fb::DataSet* dataSource = nullptr; // the data set the grid shows; null: the window's own
 
     bool numericKey() const { return keyKind.toUpper() == u'N'; }
 };

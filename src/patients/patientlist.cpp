@@ -2,11 +2,15 @@
 
 #include "common/tsortcol.h"
 #include "config/runstate.h"
+#include "db/connectionloss.h"
 #include "db/datamod.h"
 #include "log/logactions.h"
 #include "log/tpvlog.h"
 #include "patients/patientrules.h"
+#include "patients/tdmpax.h"
+#include "platform/fb/dataset.h"
 #include "platform/fb/error.h"
+#include "platform/fb/query.h"
 #include "platform/fb/statement.h"
 #include "platform/fb/textsearch.h"
 #include "platform/fb/transaction.h"
@@ -71,9 +75,12 @@ PatientListQuery patientListQuery(const fb::Attachment& db, const TSortCol& sort
     return q;
 }
 
-bool deletePatient(Tdm& dm, int historia, const QString& appnom) {
-    dm.ExecSql(QStringLiteral("select count(*) from visitas where historia=?"), {historia});
-    const int visits = dm.IbSql1().value(0).toInt();
+bool deletePatient(Tdmpax& pax) {
+    fb::DataSet& pac = pax.IbdPac();
+    const int historia = pac.asInt("HISTORIA");
+    const QString appnom = pac.asString("APPNOM");
+    const qint64 visits = fb::value::toInt64(fb::queryValue(
+        pax.dm().reading(), QStringLiteral("select count(*) from visitas where historia=?"), {historia}));
     if (visits > 0) {
         ui().warning(QStringLiteral("Este paciente tiene ") + QString::number(visits) +
                      QStringLiteral(" visita(s)") + blankLine() +
@@ -88,27 +95,19 @@ bool deletePatient(Tdm& dm, int historia, const QString& appnom) {
                  Answer::No) != Answer::Yes)
         return false;
     try {
-        dm.CommitMain();
-        dm.CommitDoc();
-        dm.ExecSqlDoc(QStringLiteral("delete from documentos where tipo='PAX' and idtipo1=?"), {historia});
-        dm.ExecSql(QStringLiteral("delete from cpdatos where tabla='HIST' and id1=?"), {historia});
-        if (TpvLog::exists())
-            TpvLog::instance().post(runState().CurrentUserId, LogPacientesBorrar,
-                                    QStringLiteral("HIST=") + QString::number(historia) +
-                                        QStringLiteral(" - ") + appnom);
-        dm.ExecSql(QStringLiteral("delete from pacientes where historia=?"), {historia});
-        dm.CommitDoc();
-        dm.CommitMain();
-        return true;
+        pax.remove();
     } catch (const fb::Error& e) {
-        if (dm.IbtDoc().isActive())
-            dm.IbtDoc().rollback();
-        if (dm.Ibt().isActive())
-            dm.Ibt().rollback();
-        ui().error(QStringLiteral("Ha ocurrido el siguiente error al borrar el paciente:") + blankLine() +
-                   e.userText());
+        if (!recoverLostConnection(e))
+            ui().error(QStringLiteral("Ha ocurrido el siguiente error al borrar el paciente:") + blankLine() +
+                       e.userText());
         return false;
     }
+    // Logged once it happened.
+    if (TpvLog::exists())
+        TpvLog::instance().post(runState().CurrentUserId, LogPacientesBorrar,
+                                QStringLiteral("HIST=") + QString::number(historia) + QStringLiteral(" - ") +
+                                    appnom);
+    return true;
 }
 
 } // namespace pv

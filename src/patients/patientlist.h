@@ -6,8 +6,8 @@
 
 namespace pv {
 
-class Tdm;
 class TSortCol;
+class Tdmpax;
 namespace fb {
 class Attachment;
 }
@@ -27,8 +27,9 @@ struct PatientListQuery {
 };
 PatientListQuery patientListQuery(const fb::Attachment& db, const TSortCol& sort, const QString& searchText);
 
-// Deletes a patient who has no visits, with their own documents and custom values, after the
-// user's confirmation; the refusal, the question and any error are shown. True when deleted.
-bool deletePatient(Tdm& dm, int historia, const QString& appnom);
+// Deletes the list's current patient when they have no visits, with their own documents and
+// custom values, after the user's confirmation (one unit of work over both databases), and logs
+// it once done; the refusal, the question and any error are shown. True when deleted.
+bool deletePatient(Tdmpax& pax);
 
 } // namespace pv

@@ -27,15 +27,14 @@ namespace {
 // The grid's colour in large-table mode (sky blue).
 const QColor kSkyBlue(0xA6, 0xCA, 0xF0);
 
-fb::DataSet& rowsFor(const LookupParams& params) {
-    return params.dataSource ? *params.dataSource : Tdm::instance().IbqBuscar();
-}
-
 } // namespace
 
-TFBrowseb::TFBrowseb(const LookupParams& params, QWidget* parent)
-    : QDialog(parent),
-      session_(std::make_unique<LookupSession>(params, rowsFor(params), !runState().isAdministrator())) {
+TFBrowseb::TFBrowseb(const LookupParams& params, QWidget* parent) : QDialog(parent) {
+    // The rows the caller gives, or the window's own, read through the read-only transaction.
+    if (!params.dataSource)
+        ownRows_ = std::make_unique<fb::DataSet>(Tdm::instance().reading());
+    session_ = std::make_unique<LookupSession>(params, params.dataSource ? *params.dataSource : *ownRows_,
+                                               !runState().isAdministrator());
     setObjectName(QStringLiteral("TFBrowseb"));
     setWindowTitle(lookupCaption(params));
     result_ = session_->noKey();

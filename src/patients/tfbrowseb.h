@@ -15,8 +15,9 @@ class QTableView;
 namespace pv {
 
 namespace fb {
+class DataSet;
 class DataSetModel;
-}
+} // namespace fb
 
 // "Browse4": the keyed look-up window. Typing in the grid searches the chosen column (the key
 // or the search field); Enter or a double click returns the current row's key, Esc returns
@@ -49,6 +50,7 @@ private:
     void setColumn(LookupColumn column);
     void showState();
 
+    std::unique_ptr<fb::DataSet> ownRows_;
     std::unique_ptr<LookupSession> session_;
     std::unique_ptr<fb::DataSetModel> model_;
     QVariant result_;

@@ -194,7 +194,7 @@ QWidget* TfListpac::buildFiltros() {
     telefono_ = options(page, "RgTelefono", QStringLiteral("Teléfono"), kTodosSiNo);
     seguro_ = options(page, "RgSeguro", QStringLiteral("Seguro"), kTodosSiNo);
     seguros_ = tickList(page, "ClbSeguros");
-    fillTickList(seguros_, QStringLiteral("select id, nombre from seguros order by nombre"));
+    fillTickList(seguros_, listpacInsurers(Tdm::instance().reading()));
 
     auto* layout = new QGridLayout(page);
     layout->addWidget(movil_, 0, 0);
@@ -240,7 +240,7 @@ QWidget* TfListpac::buildUltimaVisita() {
     medico_ = options(page, "RgMedico", QStringLiteral("Médico de la última visita"),
                       {QStringLiteral("Cualquiera"), QStringLiteral("Cualquiera de los siguientes")});
     medicos_ = tickList(page, "ClbMedicos");
-    fillTickList(medicos_, QStringLiteral("select * from medicos where tipo='M' order by nombre"));
+    fillTickList(medicos_, listpacPractitioners(Tdm::instance().reading()));
     calcular_ = new QCheckBox(QStringLiteral("Calcular fecha de última visita"), page);
     calcular_->setObjectName(QStringLiteral("CbCalcular"));
     auto* layout = new QVBoxLayout(page);
@@ -346,17 +346,13 @@ QWidget* TfListpac::buildFavoritos() {
     return page;
 }
 
-void TfListpac::fillTickList(QListWidget* list, const QString& sql) {
-    Tdm& dm = Tdm::instance();
-    fb::DataSet& rows = dm.IbqBuscar();
-    dm.OpenQuerySql(rows, sql);
-    for (int r = 0; r < rows.recordCount(); ++r) {
-        auto* item = new QListWidgetItem(rows.record(r).asString("NOMBRE"), list);
-        item->setData(Qt::UserRole, rows.record(r).asInt("ID"));
+void TfListpac::fillTickList(QListWidget* list, const std::vector<std::pair<int, QString>>& entries) {
+    for (const auto& [id, name] : entries) {
+        auto* item = new QListWidgetItem(name, list);
+        item->setData(Qt::UserRole, id);
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(Qt::Unchecked);
     }
-    rows.close();
 }
 
 void TfListpac::setOrder(const std::vector<ListpacSort>& order) {
@@ -433,10 +429,10 @@ bool TfListpac::search() {
     pages_->setCurrentIndex(1);
     searching_->setText(QStringLiteral("Buscando pacientes ..."));
     Tdm& dm = Tdm::instance();
-    progress_->setRange(0, std::max(1, countListpac(dm.Ibt(), query)));
+    progress_->setRange(0, std::max(1, countListpac(dm.reading(), query)));
     progress_->Start();
     QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    auto rows = std::make_unique<fb::DataSet>(dm.Ibt());
+    auto rows = std::make_unique<fb::DataSet>(dm.reading());
     openListpac(*rows, query);
     progress_->setValue(progress_->maximum());
     searching_->setText(QStringLiteral("Preparando listado ..."));
@@ -479,10 +475,8 @@ void TfListpac::setServiceCode(int filter, int row, const QString& code) {
     const QSignalBlocker block(grid);
     const QString trimmed = code.trimmed();
     QString name;
-    Tdm& dm = Tdm::instance();
-    if (!trimmed.isEmpty() &&
-        dm.ExecSql(QStringLiteral("select nombre from servicios where codigo=?"), {trimmed}))
-        name = dm.IbSql1().asString(0);
+    if (!trimmed.isEmpty())
+        name = serviceName(Tdm::instance().reading(), trimmed);
     if (!grid->item(row, 0))
         grid->setItem(row, 0, new QTableWidgetItem);
     grid->item(row, 0)->setText(trimmed);
@@ -540,15 +534,7 @@ QStringList TfListpac::favourites() const {
 
 void TfListpac::refreshFavourites() {
     favoritos_->clear();
-    Tdm& dm = Tdm::instance();
-    if (!dm.ExecSql(
-            QStringLiteral("select distinct nomconfig from favoritos where nomform=? order by nomconfig"),
-            {kForm}))
-        return;
-    fb::Statement& s = dm.IbSql1();
-    do
-        favoritos_->addItem(s.asString(0));
-    while (s.next());
+    favoritos_->addItems(TpvFormSave::configurations(kForm));
 }
 
 void TfListpac::GuardarFavorito() {
@@ -570,7 +556,7 @@ void TfListpac::GuardarFavorito() {
         saver.SaveString(QStringLiteral("Servicios2"), code);
     saver.SaveInteger(QStringLiteral("TamanoLetra"), output_.fontSize);
     saver.SaveBoolean(QStringLiteral("Landscape"), output_.landscape);
-    Tdm::instance().Ibt().commitRetaining();
+    saver.write();
     refreshFavourites();
 }
 
@@ -608,9 +594,7 @@ void TfListpac::EliminarFavorito() {
                           QStringLiteral(" ?"),
                       QStringLiteral("Atención"), Answer::No))
         return;
-    Tdm& dm = Tdm::instance();
-    dm.ExecSql(QStringLiteral("delete from favoritos where nomform=? and nomconfig=?"), {kForm, name});
-    dm.Ibt().commitRetaining();
+    TpvFormSave::remove(kForm, name);
     refreshFavourites();
 }
 

@@ -71,7 +71,7 @@ private:
     QWidget* buildServicePanel(int filter);
     QWidget* buildOrden();
     QWidget* buildFavoritos();
-    void fillTickList(QListWidget* list, const QString& sql);
+    void fillTickList(QListWidget* list, const std::vector<std::pair<int, QString>>& entries);
     void setOrder(const std::vector<ListpacSort>& order);
     void refreshAvailable();
     void moveField(QListWidget* from, QListWidget* to);

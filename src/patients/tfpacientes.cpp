@@ -42,10 +42,10 @@ QString flag(const QVariant& value, const QString& symbol) {
 
 TfPacientes::TfPacientes(Tdm& dm, QWidget* parent)
     : QDialog(parent), dm_(dm), pax_(std::make_unique<Tdmpax>(dm)),
-      customFields_(std::make_unique<CustomFieldStore>(dm.Ibdb())) {
+      customFields_(std::make_unique<CustomFieldStore>(dm.mainDatabase())) {
     setObjectName(QStringLiteral("TfPacientes"));
     setWindowTitle(QStringLiteral("Pacientes"));
-    customFieldsDefined_ = dm.ExecSql(QStringLiteral("select id from cpm1 where tabla='HIST'"));
+    customFieldsDefined_ = !customFields_->fields(QStringLiteral("HIST")).empty();
 
     model_ = std::make_unique<fb::DataSetModel>(&pax_->IbdPac());
     model_->setColumns(kColumns, kTitles);
@@ -153,15 +153,8 @@ TfPacientes::~TfPacientes() {
     model_.reset();
 }
 
-void TfPacientes::done(int result) {
-    dm_.CommitMain();
-    dm_.CommitDoc();
-    QDialog::done(result);
-}
-
 void TfPacientes::loadSharedLists() {
-    dm_.OpenQuerySql(dm_.IbqSeguros(), QStringLiteral("select * from seguros order by nombre"));
-    dm_.OpenQuerySql(dm_.IbqTarifas(), QStringLiteral("select * from tarifas order by nombre"));
+    dm_.reloadSharedLists();
 }
 
 void TfPacientes::showEmptyMessage() {
@@ -171,7 +164,7 @@ void TfPacientes::showEmptyMessage() {
 
 bool TfPacientes::refresh() {
     search_->setText(search_->text().trimmed());
-    const PatientListQuery query = patientListQuery(dm_.Ibdb(), sort_, search_->text());
+    const PatientListQuery query = patientListQuery(dm_.mainDatabase(), sort_, search_->text());
     if (!query.problem.isEmpty()) {
         ui().info(query.problem);
         return false;
@@ -181,7 +174,7 @@ bool TfPacientes::refresh() {
         sort_.Desc = false;
     }
     pax_->refreshDocumentFlags();
-    dm_.OpenDataSetSql(pax_->IbdPac(), query.sql, query.params);
+    OpenDataSetSql(pax_->IbdPac(), query.sql, query.params);
     sort_.ResaltaSortCol(*model_);
     pax_->IbdPac().first();
     if (!pax_->IbdPac().isEmpty())
@@ -230,6 +223,12 @@ void TfPacientes::Editar() {
     fb::DataSet& pac = pax_->IbdPac();
     if (pac.isEmpty() || currentHidden())
         return;
+    // The file opens on the patient as it is now, not as the list read it.
+    if (!pax_->reloadCurrent()) {
+        ui().warning(QStringLiteral("Otro puesto ha borrado este paciente."));
+        refresh();
+        return;
+    }
     TfPacientes2 file(*pax_, *customFields_, customFieldsDefined_, false, this);
     file.exec();
     if (!file.swModificado)
@@ -247,7 +246,7 @@ void TfPacientes::Borrar() {
     }
     if (currentHidden())
         return;
-    deletePatient(dm_, pac.asInt("HISTORIA"), pac.asString("APPNOM"));
+    deletePatient(*pax_);
     loadSharedLists();
     refresh();
 }

@@ -40,7 +40,6 @@ public:
     void CamposPersonalizados();
 
 protected:
-    void done(int result) override;
     // An empty list says how to start, once the window is on screen.
     void showEvent(QShowEvent* event) override;
 

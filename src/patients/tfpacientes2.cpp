@@ -3,8 +3,10 @@
 #include "common/defaulttemplates.h"
 #include "common/dialogparts.h"
 #include "common/labels.h"
+#include "common/tpvcombobox.h"
 #include "common/tpvedfecha.h"
 #include "config/runstate.h"
+#include "db/connectionloss.h"
 #include "db/datamod.h"
 #include "db/labeltables.h"
 #include "log/logactions.h"
@@ -16,14 +18,12 @@
 #include "patients/tfintrocp.h"
 #include "platform/fb/dataset.h"
 #include "platform/fb/error.h"
-#include "platform/fb/statement.h"
 #include "platform/runtime/clock.h"
 #include "platform/runtime/uiservice.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDesktopServices>
-#include <QFormLayout>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -39,7 +39,7 @@ namespace pv {
 
 namespace {
 
-// The line edits of the file: object name, column, length, forced to upper case.
+// The line edits of the file: object name, column, length, forced to upper case, caption.
 struct TextField {
     const char* name;
     const char* column;
@@ -54,7 +54,7 @@ const TextField kTextFields[] = {
     {"EdDni", "DNI", 15, true, "DNI"},
     {"EdProfesion", "PROFESION", 30, true, "Profesión"},
     {"EdDireccion", "DIRECCION", 50, false, "Dirección"},
-    {"EdDireccion2", "DIRECCION2", 50, false, ""},
+    {"EdDireccion2", "DIRECCION2", 50, false, "Dirección"},
     {"EdCp", "CP", 5, false, "CP"},
     {"EdPoblacion", "POBLACION", 50, false, "Población"},
     {"EdProvincia", "PROVINCIA", 30, false, "Provincia"},
@@ -84,6 +84,10 @@ QComboBox* fixedList(QWidget* parent, const char* name, const QStringList& items
     return box;
 }
 
+QVariant textOrNull(const QString& text) {
+    return text.isEmpty() ? QVariant() : QVariant(text);
+}
+
 } // namespace
 
 TfPacientes2::TfPacientes2(Tdmpax& pax, CustomFieldStore& customFields, bool customFieldsDefined,
@@ -96,42 +100,34 @@ TfPacientes2::TfPacientes2(Tdmpax& pax, CustomFieldStore& customFields, bool cus
     if (swAlta) {
         setWindowTitle(QStringLiteral("Nuevo paciente"));
         clearFields();
-        edit("EdHistoria")->setText(QString::number(pax_.proposedHistoryNumber()));
+        history_->setText(QString::number(pax_.proposedHistoryNumber()));
         showNewMode(true);
-        edit("EdHistoria")->setFocus();
+        history_->setFocus();
     } else {
-        loadPatient();
+        showPatient();
         showNewMode(false);
-        edit("EdNombre")->setFocus();
+        nombre_->setFocus();
     }
     swModificado = false;
 }
 
-QLineEdit* TfPacientes2::edit(const char* name) const {
-    return findChild<QLineEdit*>(QLatin1String(name));
-}
-QComboBox* TfPacientes2::combo(const char* name) const {
-    return findChild<QComboBox*>(QLatin1String(name));
-}
-QCheckBox* TfPacientes2::check(const char* name) const {
-    return findChild<QCheckBox*>(QLatin1String(name));
-}
+TfPacientes2::~TfPacientes2() = default;
 
 void TfPacientes2::build() {
     tabs_ = new QTabWidget(this);
     auto* page = new QWidget;
     auto* grid = new QGridLayout(page);
     int row = 0;
-    auto* history = new QLineEdit(page);
-    history->setObjectName(QStringLiteral("EdHistoria"));
-    history->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{1,9}")), history));
-    connect(history, &QLineEdit::editingFinished, this, [this] {
-        if (swAlta && edit("EdHistoria")->isEnabled())
+    history_ = new QLineEdit(page);
+    history_->setObjectName(QStringLiteral("EdHistoria"));
+    history_->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{1,9}")), history_));
+    connect(history_, &QLineEdit::editingFinished, this, [this] {
+        if (swAlta && history_->isEnabled())
             checkHistoryNumber();
     });
     grid->addWidget(new QLabel(QStringLiteral("Nº de historia"), page), row, 0);
-    grid->addWidget(history, row++, 1);
+    grid->addWidget(history_, row++, 1);
     for (const TextField& f : kTextFields) {
         auto* e = new QLineEdit(page);
         e->setObjectName(QLatin1String(f.name));
@@ -139,25 +135,29 @@ void TfPacientes2::build() {
         if (f.upper)
             forceUpperCase(e);
         connect(e, &QLineEdit::textEdited, this, &TfPacientes2::markModified);
+        texts_.push_back(e);
         if (f.column == QByteArrayLiteral("EMAIL")) {
+            email_ = e;
             auto* mail = new QPushButton(QStringLiteral("Email"), page);
             mail->setObjectName(QStringLiteral("LbEmail"));
             mail->setFlat(true);
             mail->setStyleSheet(QStringLiteral("text-align: left; padding: 0; color: palette(link);"));
             mail->setCursor(Qt::PointingHandCursor);
             connect(mail, &QPushButton::clicked, this, [this] {
-                const QString address = edit("EdEmail")->text().trimmed();
+                const QString address = email_->text().trimmed();
                 if (address.isEmpty())
                     ui().warning(QStringLiteral("Debe introducir el correo electrónico del paciente."));
                 else
                     QDesktopServices::openUrl(QUrl(QStringLiteral("mailto:") + address));
             });
             grid->addWidget(mail, row, 0);
-        } else {
+        } else if (f.column != QByteArrayLiteral("DIRECCION2")) {
             grid->addWidget(new QLabel(QString::fromUtf8(f.caption), page), row, 0);
         }
         grid->addWidget(e, row++, 1);
     }
+    nombre_ = texts_[0];
+    app1_ = texts_[1];
     birth_ = new TpvEdFecha(page);
     birth_->setObjectName(QStringLiteral("EdFnaci"));
     age_ = new QLabel(page);
@@ -170,12 +170,13 @@ void TfPacientes2::build() {
     grid->addWidget(age_, row++, 2);
 
     auto* lists = new QHBoxLayout;
-    QComboBox* sex = fixedList(page, "CbSexo", {QStringLiteral("H"), QStringLiteral("M")});
-    QComboBox* group =
+    sex_ = fixedList(page, "CbSexo", {QStringLiteral("H"), QStringLiteral("M")});
+    bloodGroup_ =
         fixedList(page, "CbGs1",
                   {QStringLiteral("A "), QStringLiteral("B "), QStringLiteral("AB"), QStringLiteral("O ")});
-    QComboBox* rh = fixedList(page, "CbGs2", {QStringLiteral("+"), QStringLiteral("-")});
-    for (auto [caption, box] : {std::pair{"Sexo", sex}, std::pair{"Gr.", group}, std::pair{"Rh", rh}}) {
+    rh_ = fixedList(page, "CbGs2", {QStringLiteral("+"), QStringLiteral("-")});
+    for (auto [caption, box] :
+         {std::pair{"Sexo", sex_}, std::pair{"Gr.", bloodGroup_}, std::pair{"Rh", rh_}}) {
         lists->addWidget(new QLabel(QString::fromUtf8(caption), page));
         lists->addWidget(box);
         connect(box, &QComboBox::activated, this, &TfPacientes2::markModified);
@@ -183,25 +184,27 @@ void TfPacientes2::build() {
     lists->addStretch();
     grid->addLayout(lists, row++, 0, 1, 3);
 
-    auto* insurer = new QComboBox(page);
-    insurer->setObjectName(QStringLiteral("CbSeguro"));
-    auto* rate = new QComboBox(page);
-    rate->setObjectName(QStringLiteral("CbBaremo"));
+    insurer_ = new TpvComboBox(page);
+    insurer_->setObjectName(QStringLiteral("CbSeguro"));
+    rate_ = new QComboBox(page);
+    rate_->setObjectName(QStringLiteral("CbBaremo"));
     rateLabel_ = new QLabel(QStringLiteral("Baremo"), page);
-    connect(insurer, &QComboBox::activated, this, [this] { insurerChanged(true); });
-    connect(rate, &QComboBox::activated, this, &TfPacientes2::markModified);
+    connect(insurer_, &QComboBox::activated, this, [this] { insurerChanged(true); });
+    connect(rate_, &QComboBox::activated, this, &TfPacientes2::markModified);
     grid->addWidget(new QLabel(QStringLiteral("Seguro"), page), row, 0);
-    grid->addWidget(insurer, row++, 1);
+    grid->addWidget(insurer_, row++, 1);
     grid->addWidget(rateLabel_, row, 0);
-    grid->addWidget(rate, row++, 1);
+    grid->addWidget(rate_, row++, 1);
     for (const CheckField& f : kCheckFields) {
         auto* box = new QCheckBox(QString::fromUtf8(f.caption), page);
         box->setObjectName(QLatin1String(f.name));
         connect(box, &QCheckBox::clicked, this, &TfPacientes2::markModified);
         grid->addWidget(box, row++, 0, 1, 3);
+        flags_.emplace_back(box, f.column);
     }
+    lopdNo_ = flags_[1].first;
     tabs_->addTab(page, QStringLiteral("Datos"));
-    connect(check("ChkLopdno"), &QCheckBox::clicked, this, [](bool ticked) {
+    connect(lopdNo_, &QCheckBox::clicked, this, [](bool ticked) {
         if (ticked)
             ui().info(QStringLiteral(
                           "Si marca esta casilla, TODOS los datos de este paciente se ocultarán para todos "
@@ -247,7 +250,7 @@ void TfPacientes2::build() {
 }
 
 void TfPacientes2::showNewMode(bool creating) {
-    edit("EdHistoria")->setEnabled(creating);
+    history_->setEnabled(creating);
     findChild<QPushButton*>(QStringLiteral("BbEtiquetas"))->setEnabled(!creating);
     for (int tab = 1; tab < tabs_->count(); ++tab)
         tabs_->setTabVisible(tab, !creating);
@@ -256,45 +259,35 @@ void TfPacientes2::showNewMode(bool creating) {
 
 void TfPacientes2::fillInsurers() {
     // The shared insurer list the patient list keeps open.
-    QComboBox* insurer = combo("CbSeguro");
-    insurer->clear();
-    fb::DataSet& insurers = pax_.dm().IbqSeguros();
-    if (!insurers.isOpen())
-        pax_.dm().OpenQuerySql(insurers, QStringLiteral("select * from seguros order by nombre"));
-    for (int row = 0; row < insurers.recordCount(); ++row)
-        insurer->addItem(insurers.record(row).asString("NOMBRE"), insurers.record(row).value("ID"));
+    insurer_->LoadAll(pax_.dm().IbqSeguros(), QStringLiteral("NOMBRE"), QString(), QStringLiteral("ID"));
 }
 
 void TfPacientes2::insurerChanged(bool byUser) {
-    QComboBox* rate = combo("CbBaremo");
-    rate->clear();
-    rate->addItem(QStringLiteral("PREDETERMINADA"), 0);
-    const QVariant insurer = combo("CbSeguro")->currentData();
-    if (insurer.isValid()) {
-        fb::Statement q(pax_.dm().Ibt(),
-                        QStringLiteral("select id, nombre from tarifas where cia=? order by nombre"));
-        q.execute({insurer});
-        while (q.next())
-            rate->addItem(q.value(1).toString(), q.value(0));
+    rate_->clear();
+    rate_->addItem(QStringLiteral("PREDETERMINADA"), 0);
+    if (insurer_->Selected()) {
+        for (const auto& [id, name] : pax_.rateTables(insurer_->GetKeyInt()))
+            rate_->addItem(name, id);
     }
-    rate->setCurrentIndex(0);
-    rate->setVisible(rate->count() > 1);
-    rateLabel_->setVisible(rate->count() > 1);
+    rate_->setCurrentIndex(0);
+    rate_->setVisible(rate_->count() > 1);
+    rateLabel_->setVisible(rate_->count() > 1);
     if (byUser)
         markModified();
 }
 
 void TfPacientes2::clearFields() {
     loading_ = true;
-    for (QLineEdit* e : findChildren<QLineEdit*>())
+    history_->clear();
+    for (QLineEdit* e : texts_)
         e->clear();
     birth_->SetAsDate({});
-    for (const char* name : {"CbSexo", "CbGs1", "CbGs2"})
-        combo(name)->setCurrentIndex(0);
-    combo("CbSeguro")->setCurrentIndex(-1); // a new patient starts with no insurer chosen
+    for (QComboBox* box : {sex_, bloodGroup_, rh_})
+        box->setCurrentIndex(0);
+    insurer_->setCurrentIndex(-1); // a new patient starts with no insurer chosen
     insurerChanged(false);
-    for (const CheckField& f : kCheckFields)
-        check(f.name)->setChecked(false);
+    for (const auto& [box, column] : flags_)
+        box->setChecked(false);
     notes_->clear();
     loadedNotes_.clear();
     setPhoto({});
@@ -302,22 +295,23 @@ void TfPacientes2::clearFields() {
     loading_ = false;
 }
 
-void TfPacientes2::loadPatient() {
+void TfPacientes2::showPatient() {
     loading_ = true;
     const fb::DataSet& pac = pax_.IbdPac();
-    edit("EdHistoria")->setText(pac.asString("HISTORIA"));
-    for (const TextField& f : kTextFields)
-        edit(f.name)->setText(pac.asString(f.column).trimmed());
+    history_->setText(pac.asString("HISTORIA"));
+    for (std::size_t i = 0; i < texts_.size(); ++i)
+        texts_[i]->setText(pac.asString(kTextFields[i].column).trimmed());
     birth_->SetAsDate(pac.value("FNACI").toDate());
-    combo("CbSexo")->setCurrentText(pac.asString("SEXO"));
-    combo("CbGs1")->setCurrentText(pac.value("GS1").toString());
-    combo("CbGs2")->setCurrentText(pac.asString("GS2"));
-    combo("CbSeguro")->setCurrentIndex(combo("CbSeguro")->findData(pac.value("SEGURO")));
+    sex_->setCurrentText(pac.asString("SEXO"));
+    bloodGroup_->setCurrentText(pac.value("GS1").toString());
+    rh_->setCurrentText(pac.asString("GS2"));
+    if (pac.isNull("SEGURO") || !insurer_->SetKeyInt(pac.asInt("SEGURO")))
+        insurer_->setCurrentIndex(-1);
     insurerChanged(false);
-    const int rate = combo("CbBaremo")->findData(pac.value("TARIFA").toInt());
-    combo("CbBaremo")->setCurrentIndex(rate < 0 ? 0 : rate);
-    for (const CheckField& f : kCheckFields)
-        check(f.name)->setChecked(pac.asString(f.column) == u"S");
+    const int rate = rate_->findData(pac.value("TARIFA").toInt());
+    rate_->setCurrentIndex(rate < 0 ? 0 : rate);
+    for (const auto& [box, column] : flags_)
+        box->setChecked(pac.asString(column) == u"S");
     notes_->setPlainText(pac.asString("OBS"));
     loadedNotes_ = notes_->toPlainText();
     setPhoto(pac.value("FOTO").toByteArray());
@@ -349,40 +343,42 @@ void TfPacientes2::setPhoto(const QByteArray& jpeg) {
 
 bool TfPacientes2::checkHistoryNumber() {
     bool isNumber = false;
-    const int historia = edit("EdHistoria")->text().toInt(&isNumber);
+    const int historia = history_->text().toInt(&isNumber);
     const bool inUse = isNumber && pax_.historyNumberInUse(historia);
     if (!isNumber || historia <= 0 || inUse) {
         if (inUse)
             ui().info(QStringLiteral("Este nº de historia ya existe. Seleccione otro."));
         else
             ui().info(QStringLiteral("Introduzca un nº de historia."));
-        edit("EdHistoria")->setText(QString::number(pax_.proposedHistoryNumber()));
-        edit("EdHistoria")->setFocus();
+        history_->setText(QString::number(pax_.proposedHistoryNumber()));
+        history_->setFocus();
         return false;
     }
     return true;
 }
 
+// The write rule: every field into the row; the store writes only what differs from what was
+// read.
 void TfPacientes2::writeRow() {
     fb::DataSet& pac = pax_.IbdPac();
     if (pac.state() == fb::DataSetState::Browse)
         pac.edit();
-    pac.setValue(QStringLiteral("HISTORIA"), edit("EdHistoria")->text().toInt());
-    for (const TextField& f : kTextFields) {
-        const QString text = edit(f.name)->text();
-        pac.setValue(QLatin1String(f.column), f.column == QByteArrayLiteral("CP") ? text : text.trimmed());
+    pac.setValue(QStringLiteral("HISTORIA"), history_->text().toInt());
+    for (std::size_t i = 0; i < texts_.size(); ++i) {
+        const QString text = texts_[i]->text();
+        const bool asTyped = kTextFields[i].column == QByteArrayLiteral("CP");
+        pac.setValue(QLatin1String(kTextFields[i].column), asTyped ? text : text.trimmed());
     }
     const QDate birth = birth_->GetAsDate();
     pac.setValue(QStringLiteral("FNACI"), birth.isValid() ? QVariant(birth) : QVariant());
-    for (const char* name : {"CbSexo", "CbGs1", "CbGs2"}) {
-        const QString text = combo(name)->currentText();
-        pac.setValue(QString::fromLatin1(name + 2).toUpper(), text.isEmpty() ? QVariant() : QVariant(text));
-    }
-    pac.setValue(QStringLiteral("SEGURO"), combo("CbSeguro")->currentData());
-    pac.setValue(QStringLiteral("TARIFA"), combo("CbBaremo")->currentData());
-    for (const CheckField& f : kCheckFields)
-        pac.setValue(QLatin1String(f.column),
-                     check(f.name)->isChecked() ? QStringLiteral("S") : QStringLiteral("N"));
+    pac.setValue(QStringLiteral("SEXO"), textOrNull(sex_->currentText()));
+    pac.setValue(QStringLiteral("GS1"), textOrNull(bloodGroup_->currentText()));
+    pac.setValue(QStringLiteral("GS2"), textOrNull(rh_->currentText()));
+    pac.setValue(QStringLiteral("SEGURO"),
+                 insurer_->Selected() ? QVariant(insurer_->GetKeyInt()) : QVariant());
+    pac.setValue(QStringLiteral("TARIFA"), rate_->currentData());
+    for (const auto& [box, column] : flags_)
+        pac.setValue(QLatin1String(column), box->isChecked() ? QStringLiteral("S") : QStringLiteral("N"));
     if (notes_->toPlainText() != loadedNotes_)
         pac.setValue(QStringLiteral("OBS"), notes_->toPlainText());
     pac.setValue(QStringLiteral("FOTO"), photo_.isEmpty() ? QVariant() : QVariant(photo_));
@@ -395,7 +391,7 @@ bool TfPacientes2::Guardar() {
         return false;
     }
     QStringList problems;
-    if (edit("EdNombre")->text().trimmed().isEmpty() || edit("EdApp1")->text().trimmed().isEmpty())
+    if (nombre_->text().trimmed().isEmpty() || app1_->text().trimmed().isEmpty())
         problems << QStringLiteral(
             "Debe introducir el nombre y por lo menos el primer apellido del paciente.");
     if (birth_->GetAsDate().isValid() && birth_->GetAsDate() > clock().today())
@@ -410,18 +406,16 @@ bool TfPacientes2::Guardar() {
     if (swAlta) {
         if (!checkHistoryNumber())
             return false;
-        const int historia = edit("EdHistoria")->text().toInt();
+        const int historia = history_->text().toInt();
         try {
             pac.append();
             writeRow();
-            pac.post();
-            pax_.dm().Ibt().commitRetaining();
-            pax_.raiseHistoryGenerator(historia);
-            pax_.dm().Ibt().commitRetaining();
-        } catch (const fb::Error&) {
+            pax_.save();
+        } catch (const fb::Error& e) {
             if (pac.state() != fb::DataSetState::Browse)
                 pac.cancel();
-            ui().error(QStringLiteral("Error al guardar la historia."));
+            if (!recoverLostConnection(e))
+                ui().error(QStringLiteral("Error al guardar la historia."));
             return false;
         }
         if (TpvLog::exists())
@@ -429,6 +423,7 @@ bool TfPacientes2::Guardar() {
                                     QStringLiteral("HIST=") + QString::number(historia));
         swAlta = false;
         swModificado = true;
+        loadedNotes_ = notes_->toPlainText();
         showNewMode(false);
         updateAge();
         setWindowTitle(QStringLiteral("Historia ") + QString::number(historia) + QStringLiteral(" - ") +
@@ -437,12 +432,13 @@ bool TfPacientes2::Guardar() {
     }
     try {
         writeRow();
-        pac.post();
-        pax_.dm().Ibt().commitRetaining();
+        pax_.save();
+    } catch (const fb::RowChangedElsewhere& e) {
+        changedElsewhere(e.kind() == fb::RowChangedElsewhere::Kind::Deleted, e.message());
+        return false;
     } catch (const fb::Error& e) {
-        if (pac.state() != fb::DataSetState::Browse)
-            pac.cancel();
-        ui().error(e.userText());
+        // What was typed stays in the window and in the row, so the save can be tried again.
+        showDatabaseError(e);
         return false;
     }
     swModificado = true;
@@ -450,16 +446,46 @@ bool TfPacientes2::Guardar() {
     return true;
 }
 
+void TfPacientes2::changedElsewhere(bool deleted, const QString& what) {
+    fb::DataSet& pac = pax_.IbdPac();
+    if (deleted) {
+        ui().warning(what + blankLine() +
+                     QStringLiteral("Lo que ha escrito no se ha guardado. Puede copiarlo antes de salir."));
+        return;
+    }
+    if (!ui().confirm(
+            what + blankLine() + QStringLiteral("Lo que ha escrito no se ha guardado.") + blankLine() +
+                QStringLiteral("¿ Desea ver los datos actuales del paciente ? (se perderá lo que ha "
+                               "escrito)"),
+            QStringLiteral("¡ Atención !"), Answer::No))
+        return;
+    pac.cancel();
+    if (!pax_.reloadCurrent()) {
+        ui().warning(QStringLiteral("Otro puesto ha borrado este paciente."));
+        reject();
+        return;
+    }
+    showPatient();
+}
+
+void TfPacientes2::done(int result) {
+    // Salir drops what was not saved.
+    fb::DataSet& pac = pax_.IbdPac();
+    if (pac.state() != fb::DataSetState::Browse)
+        pac.cancel();
+    QDialog::done(result);
+}
+
 bool TfPacientes2::storableText() {
-    const fb::Attachment& db = pax_.dm().Ibdb();
+    const fb::Attachment& db = pax_.dm().mainDatabase();
     QStringList refused;
     auto check = [&](const QString& caption, const QString& text) {
         const QString characters = db.unstorableCharacters(text);
         if (!characters.isEmpty())
             refused << caption + QStringLiteral(": ") + characters;
     };
-    for (const TextField& f : kTextFields)
-        check(QString::fromUtf8(*f.caption ? f.caption : "Dirección"), edit(f.name)->text());
+    for (std::size_t i = 0; i < texts_.size(); ++i)
+        check(QString::fromUtf8(kTextFields[i].caption), texts_[i]->text());
     check(QStringLiteral("Observaciones"), notes_->toPlainText());
     if (refused.isEmpty())
         return true;

@@ -1,7 +1,8 @@
 #include "users/menurights.h"
 
-#include "app/menudefinition.h"
+#include "common/menudefinition.h"
 #include "db/datamod.h"
+#include "platform/fb/query.h"
 
 #include <map>
 
@@ -11,12 +12,12 @@ namespace {
 
 const QString kAdministratorMenu = QStringLiteral("miAdministrador");
 
-void insertRow(Tdm& dm, int user, const QString& key) {
-    dm.ExecSql(QStringLiteral("insert into menusu (idusu, opcion) values (?, ?)"), {user, key});
+void insertRow(fb::Transaction& writer, int user, const QString& key) {
+    fb::execute(writer, QStringLiteral("insert into menusu (idusu, opcion) values (?, ?)"), {user, key});
 }
 
-void deleteRow(Tdm& dm, int user, const QString& key) {
-    dm.ExecSql(QStringLiteral("delete from menusu where idusu=? and opcion=?"), {user, key});
+void deleteRow(fb::Transaction& writer, int user, const QString& key) {
+    fb::execute(writer, QStringLiteral("delete from menusu where idusu=? and opcion=?"), {user, key});
 }
 
 } // namespace
@@ -99,12 +100,9 @@ QString MenuTree::path(int index) const {
 
 QSet<QString> deniedMenuKeys(Tdm& dm, int user) {
     QSet<QString> keys;
-    if (dm.ExecSql(QStringLiteral("select opcion from menusu where idusu=?"), {user})) {
-        fb::Statement& s = dm.IbSql1();
-        do
-            keys.insert(s.asString("OPCION").trimmed());
-        while (s.next());
-    }
+    for (const auto& row :
+         fb::queryRows(dm.reading(), QStringLiteral("select opcion from menusu where idusu=?"), {user}))
+        keys.insert(fb::value::toString(row.at(0)).trimmed());
     return keys;
 }
 
@@ -133,17 +131,16 @@ void UserMenuRights::invert() {
 }
 
 void UserMenuRights::save(Tdm& dm, int user) {
-    fb::Savepoint together(dm.Ibt());
+    fb::UnitOfWork unit(dm.mainDatabase());
     for (int i = 0; i < tree_.size(); ++i) {
         const QString key = menuRightsKey(tree_.node(i).key);
         const bool hasRow = denied_.contains(key);
         if (ticked(i) && hasRow)
-            deleteRow(dm, user, key);
+            deleteRow(unit.main(), user, key);
         else if (!ticked(i) && !hasRow)
-            insertRow(dm, user, key);
+            insertRow(unit.main(), user, key);
     }
-    together.release();
-    dm.Ibt().commitRetaining();
+    unit.commit();
     denied_.clear();
     for (int i = 0; i < tree_.size(); ++i)
         if (!ticked(i))
@@ -155,12 +152,10 @@ CommandMenuRights::CommandMenuRights(const MenuTree& tree, std::vector<int> user
 
 std::set<CommandMenuRights::Row> CommandMenuRights::loadRows(Tdm& dm) {
     std::set<Row> rows;
-    if (dm.ExecSql(QStringLiteral("select idusu, opcion from menusu order by idusu"))) {
-        fb::Statement& s = dm.IbSql1();
-        do
-            rows.insert({s.asInt("IDUSU"), s.asString("OPCION").trimmed()});
-        while (s.next());
-    }
+    for (const auto& row :
+         fb::queryRows(dm.reading(), QStringLiteral("select idusu, opcion from menusu order by idusu")))
+        rows.insert(
+            {static_cast<int>(fb::value::toInt64(row.at(0))), fb::value::toString(row.at(1)).trimmed()});
     return rows;
 }
 
@@ -192,7 +187,7 @@ void CommandMenuRights::invert() {
 void CommandMenuRights::save(Tdm& dm) {
     if (node_ < 0)
         return;
-    fb::Savepoint together(dm.Ibt());
+    fb::UnitOfWork unit(dm.mainDatabase());
     std::set<Row> rows = rows_;
     for (std::size_t u = 0; u < users_.size(); ++u) {
         if (ticks_[u] == saved_[u])
@@ -204,16 +199,15 @@ void CommandMenuRights::save(Tdm& dm) {
         for (int n : nodes) {
             const Row row{user, menuRightsKey(tree_.node(n).key)};
             if (ticks_[u] && rows.contains(row)) {
-                deleteRow(dm, user, row.second);
+                deleteRow(unit.main(), user, row.second);
                 rows.erase(row);
             } else if (!ticks_[u] && !rows.contains(row)) {
-                insertRow(dm, user, row.second);
+                insertRow(unit.main(), user, row.second);
                 rows.insert(row);
             }
         }
     }
-    together.release();
-    dm.Ibt().commitRetaining();
+    unit.commit();
     rows_ = std::move(rows);
     saved_ = ticks_;
 }

@@ -2,6 +2,7 @@
 
 #include "config/runstate.h"
 #include "db/datamod.h"
+#include "platform/fb/query.h"
 #include "platform/runtime/uiservice.h"
 
 namespace pv {
@@ -9,16 +10,17 @@ namespace pv {
 bool changeAdministratorPassword(Tdm& dm, const PasswordWindow& window) {
     PasswordRequest request;
     request.caption = QStringLiteral("Administrador");
-    if (dm.ExecSql(QStringLiteral("select pwdadm from config where id=1")))
-        request.pwdold = dm.IbSql1().asString("PWDADM");
-    else
-        dm.ExecSql(QStringLiteral("insert into config (id) values (1)"));
+    const QVariant current =
+        fb::queryValue(dm.reading(), QStringLiteral("select pwdadm from config where id=1"));
+    request.pwdold = fb::value::toString(current);
     request.earlier.assign(5, QString());
     const std::optional<QString> stored = window(request);
     if (!stored)
         return false;
-    dm.ExecSql(QStringLiteral("update config set pwdadm=? where id=1"), {*stored});
-    dm.Ibt().commitRetaining();
+    fb::UnitOfWork unit(dm.mainDatabase());
+    if (fb::execute(unit.main(), QStringLiteral("update config set pwdadm=? where id=1"), {*stored}) == 0)
+        fb::execute(unit.main(), QStringLiteral("insert into config (id, pwdadm) values (1, ?)"), {*stored});
+    unit.commit();
     ui().info(QStringLiteral("Su contraseña se ha cambiado correctamente."));
     return true;
 }

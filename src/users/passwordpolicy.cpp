@@ -16,10 +16,12 @@ bool isPolicyDigit(QChar c) {
 
 PasswordPolicy PasswordPolicy::load(Tdm& dm) {
     PasswordPolicy policy;
-    if (!dm.ExecSql(QStringLiteral(
-            "select UACMINLONG,UACSWLETRAS,UACSWNUM,UACSWSIM,UACSWPWDNOREPEAT from config where id=1")))
+    fb::Statement row(
+        dm.reading(),
+        QStringLiteral(
+            "select UACMINLONG,UACSWLETRAS,UACSWNUM,UACSWSIM,UACSWPWDNOREPEAT from config where id=1"));
+    if (!row.executeAndFetch())
         return policy;
-    const fb::Statement& row = dm.IbSql1();
     const auto on = [&row](const char* column) { return row.asString(column).trimmed() == u'S'; };
     policy.minLength = row.asInt("UACMINLONG");
     policy.letters = on("UACSWLETRAS");

@@ -1,5 +1,8 @@
 #include "users/signin.h"
 
+#include "platform/fb/query.h"
+#include "platform/fb/unitofwork.h"
+
 #include "config/runstate.h"
 #include "db/datamod.h"
 #include "log/logactions.h"
@@ -39,22 +42,19 @@ SignIn::SignIn(Tdm& dm, IniFile& ini, const TpvEncrypt& scrambler)
 
 void SignIn::open() {
     // The administrator's password and the attempt and expiry rules, from the one settings row.
-    const bool settings =
-        dm_.ExecSql(QStringLiteral("select pwdadm,uacmaxtry,uacpwdtimeout from config where id=1"));
-    adminWithoutPassword_ = !settings || storedpassword::isBlank(dm_.IbSql1().asString("PWDADM"), scrambler_);
-    if (settings) {
-        uacmaxtry_ = dm_.IbSql1().asInt("UACMAXTRY");
-        uacpwdtimeout_ = dm_.IbSql1().asInt("UACPWDTIMEOUT");
+    fb::Statement settings(dm_.reading(),
+                           QStringLiteral("select pwdadm,uacmaxtry,uacpwdtimeout from config where id=1"));
+    const bool found = settings.executeAndFetch();
+    adminWithoutPassword_ = !found || storedpassword::isBlank(settings.asString("PWDADM"), scrambler_);
+    if (found) {
+        uacmaxtry_ = settings.asInt("UACMAXTRY");
+        uacpwdtimeout_ = settings.asInt("UACPWDTIMEOUT");
     }
     intentos_ = uacmaxtry_;
 
     entries_ = {{-1, QStringLiteral("Administrador")}};
-    if (dm_.ExecSql(signInUsersSql())) {
-        fb::Statement& users = dm_.IbSql1();
-        do
-            entries_.push_back({users.asInt("ID"), users.asString("NOMBRE").trimmed()});
-        while (users.next());
-    }
+    for (const auto& [id, name] : signInUsers(dm_.reading()))
+        entries_.push_back({id, name});
 
     defUser_ = ini_.readInteger(QStringLiteral("Config"), QStringLiteral("DefUser"), 0);
     selected_ = -1;
@@ -72,9 +72,10 @@ void SignIn::open() {
 }
 
 std::optional<SignIn::UserRow> SignIn::readUser(int id) {
-    if (!dm_.ExecSql(QStringLiteral("select * from medicos where id=?"), {id}))
+    fb::Statement s(dm_.reading(), QStringLiteral("select * from medicos where id=?"));
+    s.bindAll({id});
+    if (!s.executeAndFetch())
         return std::nullopt;
-    const fb::Statement& s = dm_.IbSql1();
     UserRow row;
     row.id = id;
     row.name = s.asString("NOMBRE").trimmed();
@@ -163,10 +164,13 @@ SignIn::Result SignIn::acceptUser(const SignInEntry& entry, const QString& typed
         for (const QString& earlier : row->history)
             values.push_back(storedpassword::upgraded(earlier, scrambler_));
         values.push_back(row->id);
-        dm_.ExecSql(QStringLiteral("update medicos set contras=?, uacpwd2=?, uacpwd3=?, uacpwd4=?, uacpwd5=? "
-                                   "where id=?"),
-                    values);
-        dm_.Ibt().commitRetaining();
+        fb::UnitOfWork unit(dm_.mainDatabase());
+        fb::execute(
+            unit.main(),
+            QStringLiteral(
+                "update medicos set contras=?, uacpwd2=?, uacpwd3=?, uacpwd4=?, uacpwd5=? where id=?"),
+            values);
+        unit.commit();
     }
 
     if (uacpwdtimeout_ > 0 && row->passwordChanged.isValid()) {
@@ -199,8 +203,9 @@ void SignIn::wrongUserPassword(const UserRow& row) {
         ui().warning(QStringLiteral("Contraseña incorrecta. Si vuelve a equivocarse se bloqueará su cuenta."),
                      kAttention);
     } else {
-        dm_.ExecSql(QStringLiteral("update medicos set bloqueado='S' where id=?"), {row.id});
-        dm_.Ibt().commitRetaining();
+        fb::UnitOfWork unit(dm_.mainDatabase());
+        fb::execute(unit.main(), QStringLiteral("update medicos set bloqueado='S' where id=?"), {row.id});
+        unit.commit();
         ui().message(MessageKind::Error, kAttention,
                      blankLine() +
                          QStringLiteral("Su cuenta ha sido bloqueada por sobrepasar el número de intentos de "
@@ -212,9 +217,8 @@ void SignIn::wrongUserPassword(const UserRow& row) {
 }
 
 SignIn::Result SignIn::acceptAdministrator(const QString& typed) {
-    const QString stored = dm_.ExecSql(QStringLiteral("select pwdadm from config where id=1"))
-                               ? dm_.IbSql1().asString("PWDADM")
-                               : QString();
+    const QString stored = fb::value::toString(
+        fb::queryValue(dm_.reading(), QStringLiteral("select pwdadm from config where id=1")));
     if (!storedpassword::matchesExactly(stored, typed, scrambler_)) {
         logEntry(-1, LogLoginIncorrecto);
         wrongPassword();
@@ -229,8 +233,10 @@ SignIn::Result SignIn::acceptAdministrator(const QString& typed) {
     succeeded_ = true;
     logEntry(-1, LogLogin);
     if (storedpassword::isLegacy(stored) && !stored.trimmed().isEmpty()) {
-        dm_.ExecSql(QStringLiteral("update config set pwdadm=? where id=1"), {storedpassword::make(typed)});
-        dm_.Ibt().commitRetaining();
+        fb::UnitOfWork unit(dm_.mainDatabase());
+        fb::execute(unit.main(), QStringLiteral("update config set pwdadm=? where id=1"),
+                    {storedpassword::make(typed)});
+        unit.commit();
     }
     return Result::SignedIn;
 }

@@ -3,8 +3,8 @@
 #include <future>
 
 #include "config/tpvconfig.h"
+#include "platform/crypto/tpvencrypt.h"
 #include "platform/ini/inifile.h"
-#include "users/tpvencrypt.h"
 
 #include <QByteArray>
 #include <QStringList>

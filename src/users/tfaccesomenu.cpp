@@ -23,13 +23,10 @@ TfAccesomenu::TfAccesomenu(Tdm& dm, QWidget* parent) : QDialog(parent), dm_(dm) 
     std::vector<int> ids;
     users_ = new QListWidget(this);
     users_->setObjectName(QStringLiteral("LbUsuarios"));
-    if (dm.ExecSql(signInUsersSql())) {
-        fb::Statement& s = dm.IbSql1();
-        do {
-            ids.push_back(s.asInt("ID"));
-            auto* item = new QListWidgetItem(s.asString("NOMBRE").trimmed(), users_);
-            item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-        } while (s.next());
+    for (const auto& [id, name] : signInUsers(dm.reading())) {
+        ids.push_back(id);
+        auto* item = new QListWidgetItem(name, users_);
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
     }
     rights_ = std::make_unique<CommandMenuRights>(MenuTree::rights(), ids, CommandMenuRights::loadRows(dm));
 
@@ -129,7 +126,6 @@ void TfAccesomenu::GuardarCambios() {
 
 void TfAccesomenu::done(int result) {
     askToSave();
-    dm_.CommitMain();
     QDialog::done(result);
 }
 

@@ -3,9 +3,9 @@
 #include "common/dialogparts.h"
 #include "config/tpvconfig.h"
 #include "db/datamod.h"
+#include "platform/crypto/tpvencrypt.h"
 #include "platform/ini/inifile.h"
 #include "users/signin.h"
-#include "users/tpvencrypt.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>

@@ -196,9 +196,4 @@ void TfMedicos::Borrar() {
         applyFilter();
 }
 
-void TfMedicos::done(int result) {
-    Tdm::instance().CommitMain();
-    QDialog::done(result);
-}
-
 } // namespace pv

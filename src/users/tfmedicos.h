@@ -30,8 +30,6 @@ public:
     void applyFilter();
 
 protected:
-    void done(int result) override;
-
 private:
     std::unique_ptr<UsersData> users_;
     const TpvEncrypt& scrambler_;

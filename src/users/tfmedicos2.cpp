@@ -45,11 +45,9 @@ QString lopdExplanation() {
                "para introducir el texto.");
 }
 
-void loadLayouts(TpvComboBox* combo, const char* table) {
-    fb::DataSet list(Tdm::instance().Ibt());
-    list.setSelectSql(QStringLiteral("select * from %1 order by nombre").arg(QLatin1String(table)));
-    list.open();
-    combo->LoadAll(list, QStringLiteral("NOMBRE"), QString(), QStringLiteral("ID"));
+void loadLayouts(TpvComboBox* combo, UsersData& users, LayoutKind kind) {
+    const std::unique_ptr<fb::DataSet> list = users.layouts(kind);
+    combo->LoadAll(*list, QStringLiteral("NOMBRE"), QString(), QStringLiteral("ID"));
 }
 
 } // namespace
@@ -161,9 +159,9 @@ void TfMedicos2::build(bool isNew) {
     impreso_->setObjectName(QStringLiteral("CbImpreso"));
     histcli_ = new TpvComboBox(doctorTab_);
     histcli_->setObjectName(QStringLiteral("CbHistCli"));
-    loadLayouts(informe_, "INFORMESCAB");
-    loadLayouts(impreso_, "IMPRESOSCAB");
-    loadLayouts(histcli_, "HISTCLICAB");
+    loadLayouts(informe_, users_, LayoutKind::Informes);
+    loadLayouts(impreso_, users_, LayoutKind::Impresos);
+    loadLayouts(histcli_, users_, LayoutKind::HistoriaClinica);
     binder_->bindLookup(informe_, QStringLiteral("IDINFORME"));
     binder_->bindLookup(impreso_, QStringLiteral("IDIMPRESO"));
     binder_->bindLookup(histcli_, QStringLiteral("IDHISTCLI"));
@@ -209,17 +207,7 @@ void TfMedicos2::build(bool isNew) {
 }
 
 void TfMedicos2::fillSpecialities() {
-    QStringList values;
-    Tdm& dm = Tdm::instance();
-    if (dm.ExecSql(QStringLiteral("select distinct especialidad from medicos order by especialidad"))) {
-        do {
-            const QString value = dm.IbSql1().asString("ESPECIALIDAD").trimmed();
-            if (!value.isEmpty())
-                values << value;
-        } while (dm.IbSql1().next());
-    }
-    values.sort();
-    speciality_->addItems(values);
+    speciality_->addItems(users_.specialities());
 }
 
 void TfMedicos2::showKindTabs() {

@@ -7,7 +7,9 @@
 #include "log/tpvlog.h"
 #include "platform/fb/dataset.h"
 #include "platform/fb/error.h"
+#include "platform/fb/query.h"
 #include "platform/fb/transaction.h"
+#include "platform/fb/unitofwork.h"
 #include "platform/runtime/clock.h"
 #include "platform/runtime/uiservice.h"
 #include "users/storedpassword.h"
@@ -16,16 +18,20 @@ namespace pv {
 
 namespace {
 
-const QStringList kColumns = {
-    QStringLiteral("ID"),        QStringLiteral("NOMBRE"),    QStringLiteral("ACTIVO"),
-    QStringLiteral("COLEGIADO"), QStringLiteral("CONTRAS"),   QStringLiteral("USUARIO"),
-    QStringLiteral("TIPO"),      QStringLiteral("DNI"),       QStringLiteral("ESPECIALIDAD"),
-    QStringLiteral("PERMISOS"),  QStringLiteral("UACPWD2"),   QStringLiteral("UACPWD3"),
-    QStringLiteral("UACPWD4"),   QStringLiteral("UACPWD5"),   QStringLiteral("UACPWDFECHA"),
-    QStringLiteral("BLOQUEADO"), QStringLiteral("SINAGENDA"), QStringLiteral("IDINFORME"),
-    QStringLiteral("IDIMPRESO"), QStringLiteral("IDHISTCLI"), QStringLiteral("LOPDSW"),
-    QStringLiteral("LOPDTXT"),
-};
+// MEDICOS as the program writes it.
+const fb::TableDescription kMedicos = {
+    QStringLiteral("MEDICOS"),
+    {
+        QStringLiteral("ID"),        QStringLiteral("NOMBRE"),    QStringLiteral("ACTIVO"),
+        QStringLiteral("COLEGIADO"), QStringLiteral("CONTRAS"),   QStringLiteral("USUARIO"),
+        QStringLiteral("TIPO"),      QStringLiteral("DNI"),       QStringLiteral("ESPECIALIDAD"),
+        QStringLiteral("PERMISOS"),  QStringLiteral("UACPWD2"),   QStringLiteral("UACPWD3"),
+        QStringLiteral("UACPWD4"),   QStringLiteral("UACPWD5"),   QStringLiteral("UACPWDFECHA"),
+        QStringLiteral("BLOQUEADO"), QStringLiteral("SINAGENDA"), QStringLiteral("IDINFORME"),
+        QStringLiteral("IDIMPRESO"), QStringLiteral("IDHISTCLI"), QStringLiteral("LOPDSW"),
+        QStringLiteral("LOPDTXT"),
+    },
+    {QStringLiteral("ID")}};
 
 QString flag(const fb::DataSet& ds, const char* field) {
     return ds.asString(field).trimmed();
@@ -38,8 +44,14 @@ QString onlyTheAdministrator(const QString& what) {
            QStringLiteral("Inicie sesión como administrador.");
 }
 
-QString signInUsersSql() {
-    return QStringLiteral("select id, nombre from medicos where activo='S' and tipo<>'G' order by nombre");
+std::vector<std::pair<int, QString>> signInUsers(fb::Transaction& reading) {
+    std::vector<std::pair<int, QString>> users;
+    for (const auto& row : fb::queryRows(
+             reading,
+             QStringLiteral("select id, nombre from medicos where activo='S' and tipo<>'G' order by nombre")))
+        users.emplace_back(static_cast<int>(fb::value::toInt64(row.at(0))),
+                           fb::value::toString(row.at(1)).trimmed());
+    return users;
 }
 
 QString userListSql(UserKindFilter kind, bool onlyActive) {
@@ -69,8 +81,8 @@ const std::vector<std::pair<int, QString>>& defaultUserDesktop() {
 }
 
 UsersData::UsersData(Tdm& dm, const TpvEncrypt& scrambler)
-    : dm_(dm), scrambler_(scrambler), medicos_(std::make_unique<fb::DataSet>(dm.Ibt())) {
-    fb::setTableWrites(*medicos_, QStringLiteral("MEDICOS"), kColumns, QStringLiteral("ID"));
+    : dm_(dm), scrambler_(scrambler), medicos_(std::make_unique<fb::DataSet>(dm.reading())) {
+    medicos_->setTable(kMedicos);
     medicos_->setKeyGenerator(QStringLiteral("ID"), QStringLiteral("IDMEDICO"), fb::KeyTiming::OnPost);
 }
 
@@ -128,8 +140,8 @@ bool UsersData::Borrar() {
         return false;
     }
     const int id = m.asInt("ID");
-    dm_.ExecSql(QStringLiteral("select count(*) from visitas where medico=?"), {id});
-    const qint64 visits = dm_.IbSql1().asInt64(0);
+    const qint64 visits = fb::value::toInt64(
+        fb::queryValue(dm_.reading(), QStringLiteral("select count(*) from visitas where medico=?"), {id}));
     if (visits > 0) {
         const QString text =
             QStringLiteral("Hay %1 visitas hechas por este médico y por lo tanto no se puede borrar.")
@@ -142,31 +154,32 @@ bool UsersData::Borrar() {
         if (!ui().confirm(text + QStringLiteral("¿ Desea pasarlo a inactivo ?"),
                           QStringLiteral("¡ Atención !")))
             return false;
+        fb::UnitOfWork unit(dm_.mainDatabase());
         m.edit();
         m.setValue(QStringLiteral("ACTIVO"), QStringLiteral("."));
-        m.post();
+        m.post(unit.main());
+        unit.commit();
         return true;
     }
     if (!ui().confirm(QStringLiteral("¿ Seguro que quiere borrar el usuario %1 ?").arg(flag(m, "NOMBRE")),
                       QStringLiteral("¡ Atención !")))
         return false;
     // Everything of the user goes, or nothing does.
-    fb::Savepoint together(dm_.Ibt());
+    fb::UnitOfWork unit(dm_.mainDatabase());
     if (flag(m, "TIPO") == u'M')
-        deleteAgenda(id);
-    dm_.ExecSql(QStringLiteral("delete from accesos where idusuario=?"), {id});
-    dm_.ExecSql(QStringLiteral("delete from config2 where usu=?"), {id});
-    m.remove();
-    together.release();
-    dm_.Ibt().commitRetaining();
+        deleteAgenda(unit.main(), id);
+    fb::execute(unit.main(), QStringLiteral("delete from accesos where idusuario=?"), {id});
+    fb::execute(unit.main(), QStringLiteral("delete from config2 where usu=?"), {id});
+    m.remove(unit.main());
+    unit.commit();
     return true;
 }
 
-void UsersData::deleteAgenda(int id) {
-    dm_.ExecSql(QStringLiteral("delete from accesos where idagenda=?"), {id});
-    dm_.ExecSql(QStringLiteral("delete from agendas where id=?"), {id});
-    dm_.ExecSql(QStringLiteral("delete from apuntes where idagenda=?"), {id});
-    dm_.ExecSql(QStringLiteral("delete from horariosa where agenda=?"), {id});
+void UsersData::deleteAgenda(fb::Transaction& writer, int id) {
+    fb::execute(writer, QStringLiteral("delete from accesos where idagenda=?"), {id});
+    fb::execute(writer, QStringLiteral("delete from agendas where id=?"), {id});
+    fb::execute(writer, QStringLiteral("delete from apuntes where idagenda=?"), {id});
+    fb::execute(writer, QStringLiteral("delete from horariosa where agenda=?"), {id});
 }
 
 void UsersData::prepareEditor() {
@@ -182,8 +195,11 @@ void UsersData::prepareEditor() {
             changed = true;
         }
     }
-    if (changed)
-        m.post();
+    if (!changed)
+        return;
+    fb::UnitOfWork unit(dm_.mainDatabase());
+    m.post(unit.main());
+    unit.commit();
 }
 
 bool UsersData::shouldHaveAgenda() const {
@@ -191,8 +207,31 @@ bool UsersData::shouldHaveAgenda() const {
     return flag(m, "ACTIVO") == u'S' && flag(m, "TIPO") == u'M' && flag(m, "SINAGENDA") != u'S';
 }
 
+QStringList UsersData::specialities() {
+    QStringList values;
+    for (const auto& row :
+         fb::queryRows(dm_.reading(),
+                       QStringLiteral("select distinct especialidad from medicos order by especialidad"))) {
+        const QString value = fb::value::toString(row.at(0)).trimmed();
+        if (!value.isEmpty())
+            values << value;
+    }
+    values.sort();
+    return values;
+}
+
+std::unique_ptr<fb::DataSet> UsersData::layouts(LayoutKind kind) {
+    const char* table = kind == LayoutKind::Informes   ? "informescab"
+                        : kind == LayoutKind::Impresos ? "impresoscab"
+                                                       : "histclicab";
+    auto list = std::make_unique<fb::DataSet>(dm_.reading());
+    list->setSelectSql(QStringLiteral("select * from %1 order by nombre").arg(QLatin1String(table)));
+    list->open();
+    return list;
+}
+
 bool UsersData::hasAgenda(int id) {
-    return dm_.ExecSql(QStringLiteral("select id from agendas where id=?"), {id});
+    return fb::queryExists(dm_.reading(), QStringLiteral("select id from agendas where id=?"), {id});
 }
 
 bool UsersData::Guardar(const VisitTabPermissions& permissions) {
@@ -205,57 +244,66 @@ bool UsersData::Guardar(const VisitTabPermissions& permissions) {
     m.edit();
     m.setValue(QStringLiteral("NOMBRE"), name);
     m.setValue(QStringLiteral("PERMISOS"), writePermisos(permissions));
-    m.post();
-    const int id = m.asInt("ID");
-    writeDefaultDesktop(id);
+    // The question comes first: the save then runs as one unit of work.
+    const bool isNew = m.state() == fb::DataSetState::Insert;
+    const int known = isNew ? 0 : m.asInt("ID");
+    const bool had = !isNew && hasAgenda(known);
+    const bool createOne = shouldHaveAgenda() && !had;
+    const bool removeOne =
+        !shouldHaveAgenda() && had &&
+        ui().ask(MessageKind::Confirmation, QStringLiteral("Atención"),
+                 QStringLiteral("Este usuario ya no debería tener agenda.") + blankLine() +
+                     QStringLiteral("¿ Desea eliminar su agenda y sus citas ?") + blankLine() +
+                     QStringLiteral("Atención : no quedará nada de la agenda de este médico."),
+                 {Answer::Yes, Answer::No}, Answer::No) == Answer::Yes;
 
-    if (shouldHaveAgenda() && !hasAgenda(id)) {
-        createAgenda(id);
+    fb::UnitOfWork unit(dm_.mainDatabase());
+    m.post(unit.main());
+    const int id = m.asInt("ID");
+    writeDefaultDesktop(unit.main(), id);
+    if (createOne)
+        createAgenda(unit.main(), id);
+    if (removeOne)
+        deleteAgenda(unit.main(), id);
+    unit.commit();
+
+    if (createOne)
         ui().info(QStringLiteral("Se ha creado la agenda de este médico."));
-    } else if (!shouldHaveAgenda() && hasAgenda(id) &&
-               ui().ask(MessageKind::Confirmation, QStringLiteral("Atención"),
-                        QStringLiteral("Este usuario ya no debería tener agenda.") + blankLine() +
-                            QStringLiteral("¿ Desea eliminar su agenda y sus citas ?") + blankLine() +
-                            QStringLiteral("Atención : no quedará nada de la agenda de este médico."),
-                        {Answer::Yes, Answer::No}, Answer::No) == Answer::Yes) {
-        if (TpvLog::exists())
-            TpvLog::instance().post(runState().CurrentUserId, LogAgendaBorrar,
-                                    QStringLiteral("MED=%1 ID=%2").arg(name).arg(id));
-        fb::Savepoint together(dm_.Ibt());
-        deleteAgenda(id);
-        together.release();
-        dm_.Ibt().commitRetaining();
-    }
+    if (removeOne && TpvLog::exists())
+        TpvLog::instance().post(runState().CurrentUserId, LogAgendaBorrar,
+                                QStringLiteral("MED=%1 ID=%2").arg(name).arg(id));
     return true;
 }
 
-void UsersData::createAgenda(int id) {
-    // Each part on its own: a failure leaves it for the next save, which looks again.
+void UsersData::createAgenda(fb::Transaction& writer, int id) {
+    // Each part on its own: a part that fails is left out and made at the next save, which looks
+    // again; the user is saved either way.
     try {
-        fb::Savepoint part(dm_.Ibt());
-        SqlNuevaAgenda(dm_, id);
+        fb::Savepoint part(writer);
+        SqlNuevaAgenda(writer, id);
         part.release();
-        dm_.Ibt().commitRetaining();
     } catch (const fb::Error&) {
     }
     try {
-        fb::Savepoint part(dm_.Ibt());
-        dm_.ExecSql(QStringLiteral("insert into accesos (idagenda,idusuario) values (?,?)"), {id, id});
+        fb::Savepoint part(writer);
+        fb::execute(writer, QStringLiteral("insert into accesos (idagenda,idusuario) values (?,?)"),
+                    {id, id});
         part.release();
-        dm_.Ibt().commitRetaining();
     } catch (const fb::Error&) {
     }
 }
 
-void UsersData::writeDefaultDesktop(int id) {
+void UsersData::writeDefaultDesktop(fb::Transaction& writer, int id) {
     // A user who already has a desktop keeps it as configured.
-    if (dm_.ExecSql(QStringLiteral("select first 1 id from config2 where usu=? and opcion='ESCRITORIO'"),
-                    {id}))
+    if (fb::queryExists(writer,
+                        QStringLiteral("select first 1 id from config2 where usu=? and opcion='ESCRITORIO'"),
+                        {id}))
         return;
     for (const auto& [cell, item] : defaultUserDesktop())
-        dm_.ExecSql(QStringLiteral("insert into config2 (id, emp, usu, opcion, opcioni, valorc) "
-                                   "values (?, 0, ?, 'ESCRITORIO', ?, ?)"),
-                    {dm_.NextGeneratorValue(QStringLiteral("IDCONFIG")), id, cell, item});
+        fb::execute(writer,
+                    QStringLiteral("insert into config2 (id, emp, usu, opcion, opcioni, valorc) "
+                                   "values (gen_id(IDCONFIG, 1), 0, ?, 'ESCRITORIO', ?, ?)"),
+                    {id, cell, item});
 }
 
 bool UsersData::Desbloquear() {
@@ -266,9 +314,11 @@ bool UsersData::Desbloquear() {
                           QStringLiteral("¿ Desea desbloquearlo ?") + blankLine(),
                       QStringLiteral("Usuario bloqueado")))
         return false;
+    fb::UnitOfWork unit(dm_.mainDatabase());
     m.edit();
     m.setValue(QStringLiteral("BLOQUEADO"), QStringLiteral("N"));
-    m.post();
+    m.post(unit.main());
+    unit.commit();
     ui().info(QStringLiteral("Usuario desbloqueado correctamente."));
     return true;
 }
@@ -302,7 +352,9 @@ bool UsersData::CambiarContrasena(const PasswordWindow& window) {
     m.setValue(QStringLiteral("UACPWD2"), m.value("CONTRAS"));
     m.setValue(QStringLiteral("CONTRAS"), *stored);
     m.setValue(QStringLiteral("UACPWDFECHA"), clock().now());
-    m.post();
+    fb::UnitOfWork unit(dm_.mainDatabase());
+    m.post(unit.main());
+    unit.commit();
     ui().info(QStringLiteral("La contraseña se ha cambiado correctamente."));
     return true;
 }

@@ -3,6 +3,7 @@
 #include "users/visittabpermissions.h"
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -14,7 +15,8 @@ class Tdm;
 class TpvEncrypt;
 namespace fb {
 class DataSet;
-}
+class Transaction;
+} // namespace fb
 
 // What the password window is given: the name it shows, the current password (stored form;
 // blank means it is not asked), the stored passwords that may not be used again, and whether
@@ -29,13 +31,14 @@ struct PasswordRequest {
 using PasswordWindow = std::function<std::optional<QString>(const PasswordRequest&)>;
 
 enum class UserKindFilter { Todos, Medicos, Administrativos };
+enum class LayoutKind { Informes, Impresos, HistoriaClinica };
 
 // The users list's query: never the generic agendas, then the kind and, optionally, active users.
 QString userListSql(UserKindFilter kind, bool onlyActive);
 // "Solo el administrador puede <what>" and the hint to sign in as the administrator.
 QString onlyTheAdministrator(const QString& what);
 // The users who can sign in (active, not generic agendas), by name: id and name.
-QString signInUsersSql();
+std::vector<std::pair<int, QString>> signInUsers(fb::Transaction& reading);
 
 // Which parts of the user editor the signed-in user may change.
 struct UserEditorAccess {
@@ -45,9 +48,10 @@ struct UserEditorAccess {
 };
 UserEditorAccess userEditorAccess(bool administrator, bool ownRow, bool locked);
 
-// The users of the practice (MEDICOS) as the list and the editor work on them: one editable data
-// set over every column, keyed on ID (from generator IDMEDICO when a new row is posted), and the
-// commands of both screens. Messages go through the UI service; database errors are not caught.
+// The users store: the users of the practice (MEDICOS) as the list and the editor work on them
+// (one data set over every column, keyed on ID, from generator IDMEDICO when a new row is
+// posted, read through the read-only transaction) and the commands of both screens, each one a
+// unit of work. Messages go through the UI service; database errors are not caught.
 class UsersData {
 public:
     UsersData(Tdm& dm, const TpvEncrypt& scrambler);
@@ -71,14 +75,20 @@ public:
     bool mayOpenMenuAccess();
     UserEditorAccess editorAccess() const;
 
+    // The specialities already given to users, sorted, for the editor's list.
+    QStringList specialities();
+    // The report, printout and clinical-history layouts a practitioner may have by default, by
+    // name ("NOMBRE", "ID").
+    std::unique_ptr<fb::DataSet> layouts(LayoutKind kind);
+
     // The agenda rule: active practitioners own an agenda unless they are marked as having none.
     bool shouldHaveAgenda() const;
     bool hasAgenda(int id);
 
 private:
-    void deleteAgenda(int id);
-    void createAgenda(int id);
-    void writeDefaultDesktop(int id);
+    void deleteAgenda(fb::Transaction& writer, int id);
+    void createAgenda(fb::Transaction& writer, int id);
+    void writeDefaultDesktop(fb::Transaction& writer, int id);
 
     Tdm& dm_;
     const TpvEncrypt& scrambler_;

@@ -5,6 +5,7 @@
 #include "config/runstate.h"
 #include "config/tpvconfig.h"
 #include "db/datamod.h"
+#include "platform/fb/query.h"
 #include "platform/runtime/programend.h"
 #include "support/programfolder.h"
 #include "support/scriptedui.h"
@@ -66,7 +67,7 @@ TEST_F(StartupTest, ANewInstallationIsSetUpInOrder) {
     EXPECT_EQ(folder.readFile(QStringLiteral("pulvana.ini")),
               QByteArray("[General]\r\nPathDb=\r\nPathDbDoc=\r\nPathDbLog=\r\nPathFr3=\r\n"));
     EXPECT_TRUE(startup.dm().isConnected());
-    EXPECT_TRUE(startup.dm().ExecSql(QStringLiteral("select id from config where id=1")));
+    EXPECT_TRUE(fb::queryExists(startup.dm().reading(), QStringLiteral("select id from config where id=1")));
     EXPECT_EQ(runState().PathDb, folder.mainDatabase());
     EXPECT_FALSE(runState().PathDbInIni);
     EXPECT_EQ(runState().PathFr3, folder.file(QStringLiteral("fr3/")));

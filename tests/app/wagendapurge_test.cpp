@@ -25,10 +25,9 @@ protected:
         DataModuleTest::TearDown();
     }
     void queue(int id, const QDateTime& when) {
-        dm->ExecSql(QStringLiteral("insert into wagenda (id, idagenda, idapu, accion, fecha, status) "
-                                   "values (?, 1, 1, 'A', ?, 1)"),
-                    {id, when});
-        dm->CommitMain();
+        sql(QStringLiteral("insert into wagenda (id, idagenda, idapu, accion, fecha, status) "
+                           "values (?, 1, 1, 'A', ?, 1)"),
+            {id, when});
     }
     QString remaining() {
         return committed(QStringLiteral("select list(id, ',') from (select id from wagenda order by id)"))
@@ -41,7 +40,6 @@ TEST_F(WagendaPurgeTest, OffUnlessThePracticeTurnsItOn) {
     queue(1, QDateTime(QDate(2020, 1, 1), QTime(0, 0)));
     EXPECT_FALSE(PurgeWagendaHistory(*dm));
     EXPECT_EQ(remaining(), QStringLiteral("1"));
-    dm->CommitMain();
     EXPECT_EQ(committed(QStringLiteral("select valorc from config2 where opcion='BorrarWagenda'")).toString(),
               QStringLiteral("N"))
         << "the key is created with its default";
@@ -50,7 +48,6 @@ TEST_F(WagendaPurgeTest, OffUnlessThePracticeTurnsItOn) {
 TEST_F(WagendaPurgeTest, DeletesWhatIsOlderThanTheKeptMonthsPlusOneOnceADay) {
     dm->SaveCfgStr(QStringLiteral("BorrarWagenda"), QStringLiteral("S"));
     dm->SaveCfgInt(QStringLiteral("BorrarWagenda"), 1);
-    dm->CommitMain();
     queue(1, QDateTime(QDate(2026, 10, 12), QTime(23, 59, 59)));
     queue(2, QDateTime(QDate(2026, 10, 13), QTime(0, 0)));
     queue(3, QDateTime(QDate(2026, 12, 13), QTime(8, 0)));
@@ -73,7 +70,6 @@ TEST_F(WagendaPurgeTest, MonthArithmeticKeepsToTheMonthsEnd) {
     clock->set(QDateTime(QDate(2024, 3, 31), QTime(9, 0)));
     dm->SaveCfgStr(QStringLiteral("BorrarWagenda"), QStringLiteral("S"));
     dm->SaveCfgInt(QStringLiteral("BorrarWagenda"), 0);
-    dm->CommitMain();
     queue(1, QDateTime(QDate(2024, 2, 28), QTime(23, 0)));
     queue(2, QDateTime(QDate(2024, 2, 29), QTime(0, 0)));
     EXPECT_TRUE(PurgeWagendaHistory(*dm));
@@ -86,7 +82,6 @@ TEST_F(WagendaPurgeTest, WaitsForAnotherWorkstationAndLeavesTheDayUnmarkedWhenIt
     dm->SaveCfgStr(QStringLiteral("BorrarWagenda"), QStringLiteral("S"));
     dm->SaveCfgInt(QStringLiteral("BorrarWagenda"), 0);
     dm->SaveCfgDat(QStringLiteral("BorrarWagenda"), QDate(2026, 12, 1).startOfDay());
-    dm->CommitMain();
     queue(1, QDateTime(QDate(2020, 1, 1), QTime(0, 0)));
     queue(2, QDateTime(QDate(2026, 12, 13), QTime(8, 0)));
 
@@ -99,7 +94,6 @@ TEST_F(WagendaPurgeTest, WaitsForAnotherWorkstationAndLeavesTheDayUnmarkedWhenIt
     } catch (const fb::Error& e) {
         EXPECT_TRUE(e.message().contains(QLatin1String("lock time-out"))) << e.message().toStdString();
     }
-    dm->CommitMain();
     EXPECT_EQ(remaining(), QStringLiteral("1,2"));
     EXPECT_EQ(
         committed(QStringLiteral("select valord from config2 where opcion='BorrarWagenda'")).toDateTime(),

@@ -107,10 +107,8 @@ class DBRichEditTest : public pvtest::DataModuleTest {
 protected:
     void SetUp() override {
         DataModuleTest::SetUp();
-        dm->ExecSql(QStringLiteral("insert into parrafos (id, nombre, memo) values (1, 'ALERGIAS', ?)"),
-                    {kInforme});
-        dm->CommitMain();
-        ds = std::make_unique<fb::DataSet>(dm->Ibt());
+        sql(QStringLiteral("insert into parrafos (id, nombre, memo) values (1, 'ALERGIAS', ?)"), {kInforme});
+        ds = std::make_unique<fb::DataSet>(dm->reading());
         ds->setSelectSql(QStringLiteral("select id, nombre, memo from parrafos"));
         ds->setModifySql(QStringLiteral("update parrafos set memo = :MEMO where id = :OLD_ID"));
         ds->open();
@@ -135,8 +133,9 @@ TEST_F(DBRichEditTest, ShowsTheFieldAndSavingPutsTheRecordInEditWithoutPosting) 
         rtf::toPlainText(committed(QStringLiteral("select memo from parrafos where id=1")).toByteArray()),
         QStringLiteral("Informe inicial"))
         << "posting is the screen's";
-    ds->post();
-    dm->CommitMain();
+    fb::UnitOfWork unit(dm->mainDatabase());
+    ds->post(unit.main());
+    unit.commit();
     EXPECT_EQ(
         rtf::toPlainText(committed(QStringLiteral("select memo from parrafos where id=1")).toByteArray()),
         QStringLiteral("Nuevo texto"));

@@ -32,10 +32,10 @@ TEST(TpvComboBoxTest, KeysOfTheItems) {
 class TpvComboBoxData : public pvtest::DataModuleTest {};
 
 TEST_F(TpvComboBoxData, LoadsTheRowsOfADataSet) {
-    dm->ExecSql(QStringLiteral("insert into medicos (id, nombre, tipo) values (4, 'DRA. RUIZ', 'M')"));
-    dm->ExecSql(QStringLiteral("insert into medicos (id, nombre, tipo) values (2, 'DR. ALBA', 'M')"));
-    fb::DataSet users(dm->Ibt());
-    dm->OpenQuerySql(users, QStringLiteral("select id, nombre from medicos order by nombre"));
+    sql(QStringLiteral("insert into medicos (id, nombre, tipo) values (4, 'DRA. RUIZ', 'M')"));
+    sql(QStringLiteral("insert into medicos (id, nombre, tipo) values (2, 'DR. ALBA', 'M')"));
+    fb::DataSet users(dm->reading());
+    OpenDataSetSql(users, QStringLiteral("select id, nombre from medicos order by nombre"));
     TpvComboBox combo;
     combo.LoadAll(users, QStringLiteral("NOMBRE"), QStringLiteral("TODOS"), QStringLiteral("ID"));
     ASSERT_EQ(combo.count(), 3);

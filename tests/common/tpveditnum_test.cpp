@@ -27,10 +27,10 @@ TEST(TpvDBEditNum, ShowsEveryStoredDecimalAndWritesOnlyWhatTheUserEdits) {
     fb::Transaction tr(db);
     fb::DataSet rows(tr);
     rows.setSelectSql(QStringLiteral("select * from t"));
-    fb::setTableWrites(
-        rows, QStringLiteral("T"),
-        {QStringLiteral("ID"), QStringLiteral("RATE"), QStringLiteral("PRICE"), QStringLiteral("QTY")},
-        QStringLiteral("ID"));
+    rows.setTable(
+        {QStringLiteral("T"),
+         {QStringLiteral("ID"), QStringLiteral("RATE"), QStringLiteral("PRICE"), QStringLiteral("QTY")},
+         {QStringLiteral("ID")}});
     rows.open();
 
     const struct {

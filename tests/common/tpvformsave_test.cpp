@@ -70,7 +70,9 @@ TEST_F(FormSaveTest, SavesAndRestoresEveryKindOfControl) {
                            QStringLiteral("QListWidget")};
     save.IgnoreObjectName = {QStringLiteral("EdNoGuardar")};
     save.SaveAll();
-    save.SaveAll(); // saving again replaces, never duplicates
+    save.write();
+    save.SaveAll();
+    save.write(); // saving again replaces, never duplicates
     EXPECT_EQ(committed(QStringLiteral("select count(*) from favoritos where nomform='TfListpac'")).toInt(),
               7);
 
@@ -101,6 +103,7 @@ TEST_F(FormSaveTest, SingleKeys) {
     save.SaveInteger(QStringLiteral("Columnas"), 4);
     save.SaveString(QStringLiteral("Lista"), QStringLiteral("uno"));
     save.SaveString(QStringLiteral("Lista"), QStringLiteral("dos"));
+    save.write();
     EXPECT_TRUE(save.LoadBoolean(QStringLiteral("Ver")));
     EXPECT_FALSE(save.LoadBoolean(QStringLiteral("Nada")));
     EXPECT_EQ(save.LoadInteger(QStringLiteral("Columnas")), 4);
@@ -110,6 +113,7 @@ TEST_F(FormSaveTest, SingleKeys) {
     s.list->item(2)->setCheckState(Qt::Checked);
     save.SaveObjectType = {QStringLiteral("QListWidget")};
     save.SaveAll();
+    save.write();
     s.list->clear();
     EXPECT_TRUE(save.LoadFullClb(QStringLiteral("ClbSeguros")));
     ASSERT_EQ(s.list->count(), 3);

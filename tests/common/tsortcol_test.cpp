@@ -27,7 +27,7 @@ TEST(TSortColTest, OnlySortableColumnsReachTheSql) {
 class TSortColTitles : public pvtest::DataModuleTest {};
 
 TEST_F(TSortColTitles, TheActiveColumnIsRedWithItsArrow) {
-    fb::DataSet ds(dm->Ibt());
+    fb::DataSet ds(dm->reading());
     ds.setSelectSql(QStringLiteral("select id, nombre from medicos"));
     ds.open();
     fb::DataSetModel model(&ds);

@@ -27,7 +27,7 @@ TEST(DataModuleConnection, UnreachableMainDatabaseShowsTheMessageAndLeavesItUnco
                                        "Descripción del error :\n\n")))
         << text.toStdString();
     EXPECT_TRUE(text.endsWith(QStringLiteral("\n\nPulse el boton Aceptar para terminar el programa.")));
-    EXPECT_THROW(dm.Ibt(), fb::Error);
+    EXPECT_THROW(dm.reading(), fb::Error);
 }
 
 TEST(DataModuleConnection, UnreachableDocumentsDatabaseClosesTheMainOneToo) {
@@ -38,66 +38,42 @@ TEST(DataModuleConnection, UnreachableDocumentsDatabaseClosesTheMainOneToo) {
     run.PathDbDoc = folder.file(QStringLiteral("missing-doc.db"));
     Tdm dm(run, fb::Credentials::configured());
     EXPECT_FALSE(dm.isConnected());
-    EXPECT_FALSE(dm.Ibdb().isConnected());
+    EXPECT_FALSE(dm.mainDatabase().isConnected());
     ASSERT_EQ(ui.shown().size(), 1u);
     EXPECT_TRUE(ui.shown()[0].text.contains(QLatin1String("missing-doc.db")));
 }
 
 class DataModuleTest : public pvtest::DataModuleTest {};
 
-TEST_F(DataModuleTest, IsTheRunsInstanceAndStartsBothTransactions) {
+// Lists read through read-only transactions that see what other workstations committed, and can
+// never write.
+TEST_F(DataModuleTest, ListsReadCommittedDataAndNeverWrite) {
     EXPECT_EQ(&Tdm::instance(), dm.get());
-    EXPECT_TRUE(dm->Ibt().isActive());
-    EXPECT_TRUE(dm->IbtDoc().isActive());
-}
+    const auto count = [this] {
+        return fb::queryValue(dm->reading(), QStringLiteral("select count(*) from seguros")).toInt();
+    };
+    const int before = count();
+    sql(QStringLiteral("insert into seguros (id, nombre) values (77, 'MUTUA')"));
+    EXPECT_EQ(count(), before + 1) << "another workstation's committed row is seen at once";
+    EXPECT_THROW(fb::execute(dm->reading(), QStringLiteral("delete from seguros")), fb::Error);
+    EXPECT_THROW(fb::execute(dm->readingDocuments(),
+                             QStringLiteral("insert into documentos (id, tipo) values (1, 'PAX')")),
+                 fb::Error);
 
-TEST_F(DataModuleTest, ExecSqlKeepsTheRowReadable) {
-    EXPECT_TRUE(dm->ExecSql(QStringLiteral("select 'x' as A, 5 as B from rdb$database")));
-    EXPECT_EQ(dm->IbSql1().asString("A"), QStringLiteral("x"));
-    EXPECT_EQ(dm->IbSql1().asInt("B"), 5);
-    EXPECT_FALSE(
-        dm->ExecSql(QStringLiteral("update config2 set valorc=? where id=-1"), {QStringLiteral("y")}));
-    EXPECT_FALSE(dm->ExecSqlDoc(QStringLiteral("select id from documentos")));
+    EXPECT_TRUE(OpenDataSetSql(dm->IbqSeguros(), QStringLiteral("select * from seguros where id=:ID"),
+                               {{QStringLiteral("ID"), 77}}));
+    EXPECT_EQ(dm->IbqSeguros().asString("NOMBRE"), QStringLiteral("MUTUA"));
 }
 
 TEST_F(DataModuleTest, MaxValueAndGenerators) {
     EXPECT_EQ(dm->MaxValue(QStringLiteral("config2"), QStringLiteral("id")), 0) << "empty table";
     for (int id : {4, 19, 7})
-        dm->ExecSql(QStringLiteral("insert into config2 (id, opcion) values (?, 'k')"), {id});
+        sql(QStringLiteral("insert into config2 (id, opcion) values (?, 'k')"), {id});
     EXPECT_EQ(dm->MaxValue(QStringLiteral("CONFIG2"), QStringLiteral("ID")), 19);
     EXPECT_THROW(dm->MaxValue(QStringLiteral("config2; delete from config2"), QStringLiteral("id")),
                  fb::Error);
     EXPECT_EQ(dm->NextGeneratorValue(QStringLiteral("IDCONFIG")), 1);
     EXPECT_EQ(dm->NextGeneratorValue(QStringLiteral("IDCONFIG")), 2);
-}
-
-TEST_F(DataModuleTest, SharedDataSetsPostThroughTheirStatements) {
-    fb::DataSet& config2 = dm->IbdConfig2();
-    EXPECT_TRUE(!dm->OpenDataSetSql(config2, QStringLiteral("select * from config2 where usu=:USU"),
-                                    {{QStringLiteral("USU"), -1}}));
-    config2.append();
-    config2.setValue(QStringLiteral("USU"), -1);
-    config2.setValue(QStringLiteral("OPCION"), QStringLiteral("ESCRITORIO"));
-    config2.setValue(QStringLiteral("OPCIONI"), 1);
-    config2.setValue(QStringLiteral("VALORC"), QStringLiteral("miVisitas"));
-    config2.post();
-    dm->CommitMain();
-    EXPECT_EQ(
-        committed(QStringLiteral("select valorc from config2 where id=?"), {config2.asInt("ID")}).toString(),
-        QStringLiteral("miVisitas"));
-
-    fb::DataSet& config = dm->IbdConfig();
-    dm->OpenDataSetSql(config, QStringLiteral("select * from CONFIG"));
-    config.append();
-    config.setValue(QStringLiteral("ID"), 1);
-    config.setValue(QStringLiteral("WAGENDAURL"), QStringLiteral("https://agenda.example/"));
-    config.post();
-    config.edit();
-    config.setValue(QStringLiteral("LOPD"), QStringLiteral("S"));
-    config.post();
-    dm->CommitMain();
-    EXPECT_EQ(committed(QStringLiteral("select lopd from config where id=1")).toString(),
-              QStringLiteral("S"));
 }
 
 TEST(AppointmentText, SurnamesCommaAndName) {
@@ -123,9 +99,8 @@ TEST(AppointmentText, SurnamesCommaAndName) {
               93);
 }
 
-TEST_F(DataModuleTest, DestroyingTheModuleCommitsTheMainTransaction) {
+TEST_F(DataModuleTest, ASettingIsSavedAtOnce) {
     dm->SaveCfgStr(QStringLiteral("AlCerrar"), QStringLiteral("guardado"));
-    dm.reset();
     EXPECT_EQ(committed(QStringLiteral("select valorc from config2 where opcion='AlCerrar'")).toString(),
               QStringLiteral("guardado"));
 }

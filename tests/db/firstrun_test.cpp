@@ -16,7 +16,7 @@ class FirstRunTest : public pvtest::DataModuleTest {
 protected:
     QString list(const QString& sql) { return committed(sql).toString(); }
     qint64 generator(const char* name) {
-        fb::Transaction tr(dm->Ibdb());
+        fb::Transaction tr(dm->mainDatabase());
         return fb::currentGeneratorValue(tr, QString::fromLatin1(name));
     }
     QByteArray example(const char* name) {
@@ -108,11 +108,10 @@ TEST_F(FirstRunTest, WritesEveryGroupWithItsKeys) {
 }
 
 TEST_F(FirstRunTest, ExistingRowsAreKeptAndGroupsSkipped) {
-    dm->ExecSql(QStringLiteral("insert into formaspago (id, nombre) values (1, 'EFECTIVO')"));
-    dm->ExecSql(QStringLiteral("insert into seguros (id, nombre) values (1, 'MI SEGURO')"));
-    dm->ExecSql(QStringLiteral("insert into parrafos (id, nombre) values (40, 'PROPIO')"));
-    fb::setGeneratorValue(dm->Ibt(), QStringLiteral("IDSMSPLAN"), 5);
-    dm->CommitMain();
+    sql(QStringLiteral("insert into formaspago (id, nombre) values (1, 'EFECTIVO')"));
+    sql(QStringLiteral("insert into seguros (id, nombre) values (1, 'MI SEGURO')"));
+    sql(QStringLiteral("insert into parrafos (id, nombre) values (40, 'PROPIO')"));
+    sql(QStringLiteral("set generator IDSMSPLAN to 5"));
     WriteFirstRunContent(*dm, folder.path());
     EXPECT_EQ(list(QStringLiteral("select list(nombre) from formaspago")), QStringLiteral("EFECTIVO"));
     EXPECT_EQ(list(QStringLiteral("select list(nombre) from seguros")), QStringLiteral("MI SEGURO"));
@@ -125,8 +124,7 @@ TEST_F(FirstRunTest, ExistingRowsAreKeptAndGroupsSkipped) {
 
 TEST_F(FirstRunTest, AFailingGroupLeavesNothingOfItselfAndTheNextGroupsRun) {
     // The report layout row already exists: the paragraphs group fails after its paragraphs.
-    dm->ExecSql(QStringLiteral("insert into informescab (id, nombre) values (1, 'YA EXISTE')"));
-    dm->CommitMain();
+    sql(QStringLiteral("insert into informescab (id, nombre) values (1, 'YA EXISTE')"));
     WriteFirstRunContent(*dm, folder.path());
     ASSERT_EQ(ui->shown().size(), 1u);
     EXPECT_EQ(ui->shown()[0].caption, QStringLiteral("Info"));
@@ -134,7 +132,6 @@ TEST_F(FirstRunTest, AFailingGroupLeavesNothingOfItselfAndTheNextGroupsRun) {
     EXPECT_TRUE(ui->shown()[0].text.startsWith(
         QStringLiteral("Ha ocurrido un error al crear los párrafos de ejemplo.\n\n")));
     EXPECT_TRUE(ui->shown()[0].text.endsWith(QStringLiteral("\n\n")));
-    dm->CommitMain();
     EXPECT_EQ(committed(QStringLiteral("select count(*) from parrafos")).toInt(), 0)
         << "no half group is committed";
     EXPECT_EQ(committed(QStringLiteral("select count(*) from config2 where opcion='ESCRITORIO'")).toInt(),

@@ -14,12 +14,11 @@ namespace {
 class LabelTablesTest : public pvtest::DataModuleTest {};
 
 TEST_F(LabelTablesTest, APatientLabelTakesThePatientButNotPolicyInsurerOrProvince) {
-    dm->ExecSql(
-        QStringLiteral("insert into pacientes (historia, nombre, app1, app2, apellidos, appnom, fnaci, "
+    sql(QStringLiteral("insert into pacientes (historia, nombre, app1, app2, apellidos, appnom, fnaci, "
                        "sexo, dni, cp, provincia, email, seguro, poliza) values (1043, 'María', "
                        "'D''ANGELO', 'NÚÑEZ', 'D''ANGELO NÚÑEZ', 'D''ANGELO NÚÑEZ, María', '1980-02-29', "
                        "'M', '12345678Z', '08001', 'Barcelona', 'm@example.org', 4, 'P-77')"));
-    fb::DataSet patients(dm->Ibt());
+    fb::DataSet patients(dm->reading());
     patients.setSelectSql(QStringLiteral("select * from pacientes"));
     patients.open();
     report::MemoryTable& labels = dm->CdsEtiPac();

@@ -5,7 +5,7 @@
 #include "config/tpvconfig.h"
 #include "db/firstrun.h"
 #include "db/practicesettings.h"
-#include "users/tpvencrypt.h"
+#include "platform/crypto/tpvencrypt.h"
 
 using namespace pv;
 
@@ -39,8 +39,7 @@ TEST_F(PracticeSettingsTest, TheSeededRowGivesTheDefaultFontsAndPolicy) {
 
 TEST_F(PracticeSettingsTest, StoredValuesReachTheConfiguration) {
     const TpvEncrypt scrambler;
-    dm->ExecSql(
-        QStringLiteral("insert into config (id, fontname, fontsize, fontitalic, fontstrikeout, tfontname, "
+    sql(QStringLiteral("insert into config (id, fontname, fontsize, fontitalic, fontstrikeout, tfontname, "
                        "tfontsize, tfontbold, smsusu, smspwd, smspro, pwdzip, seg_visitas_borrar, "
                        "seg_doc_borrar, lopd, wagendaurl) values (1, 'Times', 12, 1, 1, 'Courier', 14, 0, "
                        "?, ?, 2, ?, 30, 7, 'S', 'https://agenda.example/')"),
@@ -75,8 +74,8 @@ TEST_F(PracticeSettingsTest, StoredValuesReachTheConfiguration) {
 
 TEST_F(PracticeSettingsTest, TheSmsPasswordIsReadOnlyWithAnAccount) {
     const TpvEncrypt scrambler;
-    dm->ExecSql(QStringLiteral("insert into config (id, smspwd) values (1, ?)"),
-                {scrambler.Encripta(QStringLiteral("huérfana"))});
+    sql(QStringLiteral("insert into config (id, smspwd) values (1, ?)"),
+        {scrambler.Encripta(QStringLiteral("huérfana"))});
     ASSERT_TRUE(LoadPracticeSettings(*dm, config, run, scrambler));
     EXPECT_EQ(config.SmsUsu, QString());
     EXPECT_EQ(config.SmsPwd, QString());

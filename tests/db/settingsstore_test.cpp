@@ -15,7 +15,6 @@ protected:
 
 TEST_F(SettingsStoreTest, MissingKeyIsInsertedWithItsDefaultAndTheStoredValueWinsLater) {
     EXPECT_EQ(dm->LoadCfgStr(QStringLiteral("EmailSSL"), QStringLiteral("N")), QStringLiteral("N"));
-    dm->CommitMain();
     EXPECT_EQ(rows(QStringLiteral("EmailSSL")), 1);
     EXPECT_EQ(dm->LoadCfgStr(QStringLiteral("EmailSSL"), QStringLiteral("S")), QStringLiteral("N"));
     EXPECT_EQ(dm->LoadCfgInt(QStringLiteral("EmailPuerto"), 25), 25);
@@ -25,7 +24,6 @@ TEST_F(SettingsStoreTest, MissingKeyIsInsertedWithItsDefaultAndTheStoredValueWin
     const QDateTime when(QDate(2026, 12, 13), QTime(8, 30));
     EXPECT_EQ(dm->LoadCfgDat(QStringLiteral("Cuando"), when), when);
     EXPECT_EQ(dm->LoadCfgDat(QStringLiteral("Cuando"), QDateTime()), when);
-    dm->CommitMain();
     EXPECT_EQ(rows(QStringLiteral("EmailPuerto")), 1);
 }
 
@@ -43,7 +41,6 @@ TEST_F(SettingsStoreTest, OneRowHoldsOneValueOfEachKindAndWritersLeaveTheOthers)
     dm->SaveCfgInt(QStringLiteral("BorrarWagenda"), 3);
     dm->SaveCfgDat(QStringLiteral("BorrarWagenda"), QDate(2026, 1, 31).startOfDay());
     dm->SaveCfgNum(QStringLiteral("BorrarWagenda"), Money::fromCents(-5));
-    dm->CommitMain();
     EXPECT_EQ(rows(QStringLiteral("BorrarWagenda")), 1);
     EXPECT_EQ(dm->LoadCfgStr(QStringLiteral("BorrarWagenda"), QStringLiteral("N")), QStringLiteral("S"));
     EXPECT_EQ(dm->LoadCfgInt(QStringLiteral("BorrarWagenda"), 0), 3);
@@ -64,17 +61,26 @@ TEST_F(SettingsStoreTest, ANullValueColumnReadsEmptyNotAsTheDefault) {
 
 TEST_F(SettingsStoreTest, SaveCfgDatWithoutARowCreatesOne) {
     dm->SaveCfgDat(QStringLiteral("UltimaCopia"), QDateTime(QDate(2024, 2, 29), QTime(23, 59, 59)));
-    dm->CommitMain();
     EXPECT_EQ(rows(QStringLiteral("UltimaCopia")), 1);
     EXPECT_EQ(committed(QStringLiteral("select valord from config2 where opcion='UltimaCopia'")).toDateTime(),
               QDateTime(QDate(2024, 2, 29), QTime(23, 59, 59)));
 }
 
-TEST_F(SettingsStoreTest, NothingIsCommittedByTheStore) {
-    dm->SaveCfgStr(QStringLiteral("SinConfirmar"), QStringLiteral("x"));
-    EXPECT_EQ(rows(QStringLiteral("SinConfirmar")), 0);
-    dm->CommitMain();
-    EXPECT_EQ(rows(QStringLiteral("SinConfirmar")), 1);
+// A setting saved alone is a unit of work of its own; inside a caller's unit it commits with the
+// rest of the unit, or not at all.
+TEST_F(SettingsStoreTest, ASettingIsSavedOnItsOwnOrWithTheCallersUnit) {
+    dm->SaveCfgStr(QStringLiteral("Solo"), QStringLiteral("x"));
+    EXPECT_EQ(rows(QStringLiteral("Solo")), 1);
+    {
+        fb::UnitOfWork unit(dm->mainDatabase());
+        dm->SaveCfgStr(unit.main(), QStringLiteral("ConOtros"), QStringLiteral("y"));
+        EXPECT_EQ(rows(QStringLiteral("ConOtros")), 0) << "not before the unit commits";
+    }
+    EXPECT_EQ(rows(QStringLiteral("ConOtros")), 0) << "a unit left without committing wrote nothing";
+    fb::UnitOfWork unit(dm->mainDatabase());
+    dm->SaveCfgStr(unit.main(), QStringLiteral("ConOtros"), QStringLiteral("y"));
+    unit.commit();
+    EXPECT_EQ(rows(QStringLiteral("ConOtros")), 1);
 }
 
 TEST_F(SettingsStoreTest, KeysWithQuotesAndLongValuesAreBoundNotPasted) {

@@ -29,7 +29,7 @@ protected:
     }
     std::vector<int> upgrade() { return UpgradeMainDatabase(*dm, run); }
     SchemaStructure structure() {
-        fb::Transaction tr(dm->Ibdb());
+        fb::Transaction tr(dm->mainDatabase());
         return SchemaStructure::read(tr);
     }
     QStringList messages() { return ui->texts(); }
@@ -60,10 +60,12 @@ TEST(UpgradeOnServerTest, AnotherWorkstationAtWorkDoesNotStopTheStart) {
     createCarriedDatabase(run.PathDb, CarriedDatabase::Main, server.credentials());
     createCarriedDatabase(run.PathDbDoc, CarriedDatabase::Documents, server.credentials());
     Tdm other(run, server.credentials());
-    other.ExecSql(QStringLiteral("select count(*) from medicos"));
-    other.ExecSql(QStringLiteral("select * from config"));
-    other.ExecSql(QStringLiteral("insert into wagenda (id, idagenda, idapu, accion) values (1, 1, 1, 'A')"));
+    fb::queryValue(other.reading(), QStringLiteral("select count(*) from medicos"));
+    fb::queryValue(other.reading(), QStringLiteral("select * from config"));
     other.SaveCfgStr(QStringLiteral("EnUso"), QStringLiteral("S"));
+    auto saving = std::make_unique<fb::UnitOfWork>(other.mainDatabase()); // half way through a save
+    fb::execute(saving->main(),
+                QStringLiteral("insert into wagenda (id, idagenda, idapu, accion) values (1, 1, 1, 'A')"));
     {
         Tdm mine(run, server.credentials());
         EXPECT_TRUE(UpgradeMainDatabase(mine, run).empty());
@@ -71,12 +73,14 @@ TEST(UpgradeOnServerTest, AnotherWorkstationAtWorkDoesNotStopTheStart) {
         EXPECT_TRUE(ui.texts().isEmpty());
     }
 
-    other.CommitMain();
+    saving->commit();
     {
         fb::Attachment older = fb::Attachment::attach(run.PathDb, server.credentials());
         fb::executeScript(older, QStringLiteral("ALTER TABLE CONFIG DROP PWDZIP;"));
     }
-    other.ExecSql(QStringLiteral("insert into wagenda (id, idagenda, idapu, accion) values (2, 1, 1, 'A')"));
+    saving = std::make_unique<fb::UnitOfWork>(other.mainDatabase());
+    fb::execute(saving->main(),
+                QStringLiteral("insert into wagenda (id, idagenda, idapu, accion) values (2, 1, 1, 'A')"));
     Tdm mine(run, server.credentials());
     EXPECT_EQ(UpgradeMainDatabase(mine, run), std::vector<int>{13});
 }
@@ -127,7 +131,7 @@ TEST_F(UpgradeTest, PersonalParagraphsMoveToTheHiddenItemsWithTheirGenerator) {
                                  "(select * from personalizado order by id)"))
             .toString(),
         QStringLiteral("1:3:7:PAR,2:3:9:PAR,3:5:1:PAR"));
-    fb::Transaction tr(dm->Ibdb());
+    fb::Transaction tr(dm->mainDatabase());
     EXPECT_EQ(fb::currentGeneratorValue(tr, QStringLiteral("IDPERSONALIZADO")), 3);
 }
 

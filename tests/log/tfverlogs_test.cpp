@@ -8,6 +8,8 @@
 #include "log/logactions.h"
 #include "log/tfverlogs.h"
 #include "platform/fb/dataset.h"
+#include "platform/fb/query.h"
+#include "platform/fb/unitofwork.h"
 #include "platform/report/report.h"
 
 #include <QApplication>
@@ -27,10 +29,12 @@ protected:
         run.PathDb = folder.mainDatabase();
         run.PathDbDoc = folder.documentsDatabase();
         dm = std::make_unique<Tdm>(run, fb::Credentials::configured());
-        dm->ExecSql(QStringLiteral("insert into medicos (id, nombre, tipo) values (7, 'DRA. RUIZ', 'M')"));
-        dm->ExecSql(QStringLiteral("insert into medicos (id, nombre, tipo) values (9, 'SALA 2', 'G')"));
-        dm->ExecSql(QStringLiteral("insert into medicos (id, nombre, tipo) values (8, 'SIN TIPO', null)"));
-        dm->CommitMain();
+        fb::UnitOfWork users(dm->mainDatabase());
+        for (const char* row : {"7, 'DRA. RUIZ', 'M'", "9, 'SALA 2', 'G'", "8, 'SIN TIPO', null"})
+            fb::execute(
+                users.main(),
+                QStringLiteral("insert into medicos (id, nombre, tipo) values (%1)").arg(QLatin1String(row)));
+        users.commit();
         openLog();
         log->post(-1, LogLogin);
         log->post(7, LogVisitaBorrar, QStringLiteral("HIST=40 VISITA=7"));

@@ -14,7 +14,7 @@ class CustomFieldsTest : public pvtest::DataModuleTest {
 protected:
     void SetUp() override {
         DataModuleTest::SetUp();
-        store = std::make_unique<CustomFieldStore>(dm->Ibdb());
+        store = std::make_unique<CustomFieldStore>(dm->mainDatabase());
     }
     void TearDown() override {
         store.reset();
@@ -64,8 +64,7 @@ TEST_F(CustomFieldsTest, ColumnsAreNumberedPerTypeAndTheHighestNumberIsReused) {
 }
 
 TEST_F(CustomFieldsTest, AColumnNameWithoutANumberStopsTheDefinition) {
-    dm->ExecSql(QStringLiteral("alter table cpdatos add TEXTOX varchar(10)"));
-    dm->CommitMain();
+    sql(QStringLiteral("alter table cpdatos add TEXTOX varchar(10)"));
     EXPECT_FALSE(
         store->defineField(QStringLiteral("HIST"), QStringLiteral("Alergias"), CustomFieldType::Text));
     ASSERT_EQ(ui->texts().size(), 1);
@@ -76,13 +75,11 @@ TEST_F(CustomFieldsTest, AColumnNameWithoutANumberStopsTheDefinition) {
 
 TEST_F(CustomFieldsTest, AFailedDefinitionLeavesNeitherColumnNorField) {
     // A column the numbering will choose, made by hand in a way the definition cannot repeat.
-    dm->ExecSql(QStringLiteral("alter table cpdatos add NUMERO001 integer"));
-    dm->ExecSql(QStringLiteral("alter table cpdatos add NUMERO01 integer"));
-    dm->CommitMain();
+    sql(QStringLiteral("alter table cpdatos add NUMERO001 integer"));
+    sql(QStringLiteral("alter table cpdatos add NUMERO01 integer"));
     // NUMERO01 sorts after NUMERO001 and reads as 1, so the next name is NUMERO002; taking it
     // first makes the ALTER fail.
-    dm->ExecSql(QStringLiteral("alter table cpdatos add NUMERO002 integer"));
-    dm->CommitMain();
+    sql(QStringLiteral("alter table cpdatos add NUMERO002 integer"));
     EXPECT_FALSE(store->defineField(QStringLiteral("HIST"), QStringLiteral("Peso"), CustomFieldType::Number));
     ASSERT_EQ(ui->texts().size(), 1);
     EXPECT_TRUE(

@@ -5,6 +5,7 @@
 
 #include "support/programfolder.h"
 #include "support/scriptedui.h"
+#include "support/widgets.h"
 
 #include "config/runstate.h"
 #include "db/datamod.h"
@@ -83,7 +84,7 @@ protected:
         run.PathDbLog = folder.logDatabase();
         dm = std::make_unique<Tdm>(run, fb::Credentials::configured());
         ASSERT_TRUE(dm->isConnected());
-        ASSERT_TRUE(dm->Ibdb().talksWin1252());
+        ASSERT_TRUE(dm->mainDatabase().talksWin1252());
         // The upgrade gives it that index, in the collation of its own character set.
         ASSERT_EQ(UpgradeMainDatabase(*dm, run), std::vector<int>{107});
     }
@@ -115,16 +116,15 @@ TEST_F(LegacyDatabaseTest, AnEditSavesWithoutChangingTheBytesOfWhatWasNotEdited)
     TfPacientes list(*dm);
     ASSERT_EQ(list.pax().IbdPac().recordCount(), 1);
     EXPECT_EQ(list.grid()->model()->index(0, 1).data().toString(), QStringLiteral("NÚÑEZ MUÑOZ, JOSÉ"));
-    CustomFieldStore store(dm->Ibdb());
+    CustomFieldStore store(dm->mainDatabase());
     {
         TfPacientes2 file(list.pax(), store, false, false);
-        EXPECT_EQ(file.edit("EdApp1")->text(), QStringLiteral("NÚÑEZ"));
+        EXPECT_EQ(pvtest::child<QLineEdit>(file, "EdApp1")->text(), QStringLiteral("NÚÑEZ"));
         EXPECT_EQ(file.findChild<QPlainTextEdit*>(QStringLiteral("MemoObs"))->toPlainText(),
                   QStringLiteral("Alérgico a la penicilina.\nRevisión en años alternos."));
-        file.edit("EdTelefono")->setText(QStringLiteral("987 654 321"));
+        pvtest::child<QLineEdit>(file, "EdTelefono")->setText(QStringLiteral("987 654 321"));
         ASSERT_TRUE(file.Guardar()) << ui->texts().join(u'|').toStdString();
     }
-    dm->CommitMain();
     for (const auto& [column, text] : kOldRow) {
         SCOPED_TRACE(column);
         EXPECT_EQ(storedBytes(7, column), cp1252::encode(text));
@@ -148,32 +148,30 @@ TEST_F(LegacyDatabaseTest, NamesAreFoundWhateverTheirCaseAndAccents) {
 
 TEST_F(LegacyDatabaseTest, AnAccentedNameAtTheColumnsFullLengthSaves) {
     TfPacientes list(*dm);
-    CustomFieldStore store(dm->Ibdb());
+    CustomFieldStore store(dm->mainDatabase());
     TfPacientes2 file(list.pax(), store, false, true);
     const QString name = QStringLiteral("MARÍA DE LOS ÁNGELES ÑUÑEZ ÉÍÓ"); // 30 characters
     ASSERT_EQ(name.size(), 30);
-    file.edit("EdNombre")->setText(name);
-    file.edit("EdApp1")->setText(QStringLiteral("PEÑA"));
-    file.edit("EdHistoria")->setText(QStringLiteral("8"));
+    pvtest::child<QLineEdit>(file, "EdNombre")->setText(name);
+    pvtest::child<QLineEdit>(file, "EdApp1")->setText(QStringLiteral("PEÑA"));
+    pvtest::child<QLineEdit>(file, "EdHistoria")->setText(QStringLiteral("8"));
     ASSERT_TRUE(file.Guardar()) << ui->texts().join(u'|').toStdString();
-    dm->CommitMain();
     EXPECT_EQ(storedBytes(8, "NOMBRE"), cp1252::encode(name));
     EXPECT_EQ(storedBytes(8, "APPNOM"), cp1252::encode(QStringLiteral("PEÑA, ") + name));
 }
 
 TEST_F(LegacyDatabaseTest, ACharacterTheDatabaseCannotHoldIsRefusedBeforeAnythingIsWritten) {
     TfPacientes list(*dm);
-    CustomFieldStore store(dm->Ibdb());
+    CustomFieldStore store(dm->mainDatabase());
     TfPacientes2 file(list.pax(), store, false, true);
-    file.edit("EdNombre")->setText(QStringLiteral("ȘTEFAN"));
-    file.edit("EdApp1")->setText(QStringLiteral("POPESCU"));
-    file.edit("EdHistoria")->setText(QStringLiteral("9"));
+    pvtest::child<QLineEdit>(file, "EdNombre")->setText(QStringLiteral("ȘTEFAN"));
+    pvtest::child<QLineEdit>(file, "EdApp1")->setText(QStringLiteral("POPESCU"));
+    pvtest::child<QLineEdit>(file, "EdHistoria")->setText(QStringLiteral("9"));
     EXPECT_FALSE(file.Guardar());
     EXPECT_EQ(ui->texts().last(),
               QStringLiteral("La base de datos no puede guardar estos caracteres:\nNombre: "
                              "Ș\n\nCámbielos y vuelva a guardar."));
     EXPECT_TRUE(file.swAlta);
-    dm->CommitMain();
     EXPECT_EQ(storedBytes(9, "NOMBRE"), QByteArray("<no row>"));
 }
 

@@ -43,7 +43,6 @@ protected:
         addPatient({.historia = 2, .app1 = "PEREZ", .nombre = "LUIS", .sexo = "H", .seguro = 2});
         addPatient({.historia = 3, .app1 = "VEGA", .nombre = "ROSA", .sexo = "M", .lopdno = "S"});
         addVisit(1, QDateTime(clockToday(), QTime(9, 0)), 10, {"A"});
-        dm->CommitMain();
         listing = std::make_unique<TfListpac>();
     }
     void TearDown() override {

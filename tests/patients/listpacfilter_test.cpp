@@ -94,14 +94,13 @@ protected:
         addVisit(5, at(2020, 1, 15), 10, {"A", "B"});
         addVisit(6, at(2020, 6, 30, 18), 10);
         addVisit(6, at(2018, 5, 5), 11, {"A"});
-        dm->CommitMain();
     }
     static QDateTime at(int y, int m, int day, int h = 10, int min = 0) {
         return QDateTime(d(y, m, day), QTime(h, min));
     }
 
     fb::DataSet& list(const ListpacFilter& filter) {
-        rows_ = std::make_unique<fb::DataSet>(dm->Ibt());
+        rows_ = std::make_unique<fb::DataSet>(dm->reading());
         openListpac(*rows_, buildListpacQuery(filter, runState().isAdministrator()));
         return *rows_;
     }
@@ -243,8 +242,8 @@ TEST_F(ListpacFilterTest, CancelledPatientsOnlyForTheAdministrator) {
          {1, 5}},
     });
     ListpacFilter none;
-    EXPECT_EQ(countListpac(dm->Ibt(), buildListpacQuery(none, true)), 6);
-    EXPECT_EQ(countListpac(dm->Ibt(), buildListpacQuery(none, false)), 5);
+    EXPECT_EQ(countListpac(dm->reading(), buildListpacQuery(none, true)), 6);
+    EXPECT_EQ(countListpac(dm->reading(), buildListpacQuery(none, false)), 5);
 }
 
 TEST_F(ListpacFilterTest, ServicesHasOrHasNotAllOrAny) {

@@ -149,10 +149,11 @@ protected:
         addPatient({.historia = 12, .app1 = "MARTIN", .nombre = "EVA"});
         addPatient({.historia = 13, .app1 = "NUÑEZ", .nombre = "RAUL", .seguro = 2});
         addPatient({.historia = 120, .app1 = "ZAPATA", .nombre = "IKER"});
-        dm->CommitMain();
     }
     LookupSession& session(const LookupParams& p) {
-        session_ = std::make_unique<LookupSession>(p, dm->IbqBuscar(), !runState().isAdministrator());
+        session_.reset();
+        rows_ = std::make_unique<fb::DataSet>(dm->reading());
+        session_ = std::make_unique<LookupSession>(p, *rows_, !runState().isAdministrator());
         session_->open();
         return *session_;
     }
@@ -166,6 +167,7 @@ protected:
         for (QChar c : text)
             ASSERT_TRUE(s.type(c)) << QString(c).toStdString();
     }
+    std::unique_ptr<fb::DataSet> rows_;
     std::unique_ptr<LookupSession> session_;
 };
 

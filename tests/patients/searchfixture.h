@@ -42,8 +42,7 @@ protected:
 
     void addPatient(const PatientRow& p) {
         const QString apellidos = (p.app1 + u' ' + p.app2).trimmed();
-        dm->ExecSql(
-            QStringLiteral("insert into pacientes (historia, nombre, app1, app2, apellidos, appnom, fnaci, "
+        sql(QStringLiteral("insert into pacientes (historia, nombre, app1, app2, apellidos, appnom, fnaci, "
                            "dni, sexo, cp, poblacion, telefono, movil, email, seguro, lopd, lopdno, "
                            "desactivado) values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
             {p.historia, p.nombre, p.app1, p.app2, apellidos, apellidos + QStringLiteral(", ") + p.nombre,
@@ -54,25 +53,24 @@ protected:
              p.desactivado.isEmpty() ? QVariant(QStringLiteral("N")) : QVariant(p.desactivado)});
     }
     void addPractitioner(int id, const QString& name, const QString& kind = QStringLiteral("M")) {
-        dm->ExecSql(QStringLiteral("insert into medicos (id, nombre, tipo, activo) values (?,?,?,'S')"),
-                    {id, name, kind});
+        sql(QStringLiteral("insert into medicos (id, nombre, tipo, activo) values (?,?,?,'S')"),
+            {id, name, kind});
     }
     void addInsurer(int id, const QString& name) {
-        dm->ExecSql(QStringLiteral("insert into seguros (id, nombre) values (?,?)"), {id, name});
+        sql(QStringLiteral("insert into seguros (id, nombre) values (?,?)"), {id, name});
     }
     void addService(const QString& code, const QString& name) {
-        dm->ExecSql(QStringLiteral("insert into servicios (id, codigo, nombre) values "
-                                   "((select coalesce(max(id),0)+1 from servicios),?,?)"),
-                    {code, name});
+        sql(QStringLiteral("insert into servicios (id, codigo, nombre) values "
+                           "((select coalesce(max(id),0)+1 from servicios),?,?)"),
+            {code, name});
     }
     // A visit with the given services on it; returns the visit's id.
     int addVisit(int historia, const QDateTime& when, int medico, const QStringList& services = {}) {
         const int id = ++lastVisit_;
-        dm->ExecSql(QStringLiteral("insert into visitas (id, historia, fecha, medico) values (?,?,?,?)"),
-                    {id, historia, when, medico});
+        sql(QStringLiteral("insert into visitas (id, historia, fecha, medico) values (?,?,?,?)"),
+            {id, historia, when, medico});
         for (const QString& code : services)
-            dm->ExecSql(
-                QStringLiteral("insert into fralin (id, idfra, idvisita, codser, cant, idmedico, idempresa) "
+            sql(QStringLiteral("insert into fralin (id, idfra, idvisita, codser, cant, idmedico, idempresa) "
                                "values (?,0,?,?,1,?,1)"),
                 {++lastLine_, id, code, medico});
         return id;

@@ -28,21 +28,19 @@ protected:
         pac.setValue(QStringLiteral("NOMBRE"), nombre);
         pac.setValue(QStringLiteral("APP1"), app1);
         pac.setValue(QStringLiteral("APP2"), app2);
-        pac.post();
+        pax->save();
     }
     std::unique_ptr<Tdmpax> pax;
 };
 
 TEST_F(TdmpaxTest, EveryPostDerivesTheNames) {
     addPatient(1, QStringLiteral(" ANA"), QStringLiteral("GARCIA "));
-    dm->CommitMain();
     EXPECT_EQ(committed(QStringLiteral("select appnom from pacientes where historia=1")).toString(),
               QStringLiteral("GARCIA, ANA"));
     fb::DataSet& pac = pax->IbdPac();
     pac.edit();
     pac.setValue(QStringLiteral("APP2"), QStringLiteral(" LÓPEZ"));
-    pac.post();
-    dm->CommitMain();
+    pax->save();
     EXPECT_EQ(committed(QStringLiteral("select apellidos from pacientes where historia=1")).toString(),
               QStringLiteral("GARCIA LÓPEZ"));
     EXPECT_EQ(pac.asString("APPNOM"), QStringLiteral("GARCIA LÓPEZ, ANA"));
@@ -50,15 +48,15 @@ TEST_F(TdmpaxTest, EveryPostDerivesTheNames) {
 
 TEST_F(TdmpaxTest, HistoryNumbersFollowTheHighestAndRaiseTheGenerator) {
     EXPECT_EQ(pax->proposedHistoryNumber(), 1) << "an empty table starts at 1";
-    dm->ExecSql(QStringLiteral("set generator IDHISTORIA to 120"));
+    sql(QStringLiteral("set generator IDHISTORIA to 120"));
     addPatient(500, QStringLiteral("ANA"), QStringLiteral("RUIZ"));
     EXPECT_EQ(pax->proposedHistoryNumber(), 501);
     EXPECT_TRUE(pax->historyNumberInUse(500));
     EXPECT_FALSE(pax->historyNumberInUse(501));
 
-    pax->raiseHistoryGenerator(500);
-    EXPECT_EQ(dm->NextGeneratorValue(QStringLiteral("IDHISTORIA")), 501) << "the visit screen's next patient";
-    pax->raiseHistoryGenerator(7);
+    EXPECT_EQ(dm->NextGeneratorValue(QStringLiteral("IDHISTORIA")), 501)
+        << "saving a patient numbered by hand raised the generator for the visit screen's next patient";
+    addPatient(7, QStringLiteral("EVA"), QStringLiteral("SANZ"));
     EXPECT_EQ(dm->NextGeneratorValue(QStringLiteral("IDHISTORIA")), 502) << "a lower number never lowers it";
 }
 
@@ -66,9 +64,9 @@ TEST_F(TdmpaxTest, TheDocumentsFlagMarksPatientsWithDocumentsOfTheirOwn) {
     addPatient(1, QStringLiteral("ANA"), QStringLiteral("RUIZ"));
     addPatient(2, QStringLiteral("EVA"), QStringLiteral("SANZ"));
     addPatient(3, QStringLiteral("LUIS"), QStringLiteral("VEGA"));
-    dm->ExecSqlDoc(
+    sqlDocuments(
         QStringLiteral("insert into documentos (id, tipo, idtipo1, idtipo2) values (1, 'PAX', 2, 0)"));
-    dm->ExecSqlDoc(
+    sqlDocuments(
         QStringLiteral("insert into documentos (id, tipo, idtipo1, idtipo2) values (2, 'VIS', 3, 9)"));
     pax->refreshDocumentFlags();
     fb::DataSet& pac = pax->IbdPac();

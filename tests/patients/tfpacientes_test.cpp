@@ -2,6 +2,7 @@
 // cancelled data, deletion rules and custom fields through their windows.
 
 #include "support/datamodulefixture.h"
+#include "support/widgets.h"
 
 #include "common/defaulttemplates.h"
 #include "common/tsortcol.h"
@@ -44,11 +45,9 @@ protected:
             "(3, 'EVA', 'SANZ', 'GARCIA', 'SANZ GARCIA', 'SANZ GARCIA, EVA', '33333333C', 'N', '1990-12-24')",
         };
         for (const char* r : rows)
-            dm->ExecSql(
-                QStringLiteral("insert into pacientes (historia, nombre, app1, app2, apellidos, appnom, dni, "
+            sql(QStringLiteral("insert into pacientes (historia, nombre, app1, app2, apellidos, appnom, dni, "
                                "lopdno, fnaci) values ") +
                 QString::fromUtf8(r));
-        dm->CommitMain();
     }
     void TearDown() override {
         log.reset();
@@ -105,23 +104,22 @@ TEST_F(PatientScreensTest, SearchesOnTheActiveColumnAndRefusesTextsThatDoNotSuit
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.column) + " " + c.text);
         sort.ColActiva = QString::fromLatin1(c.column);
-        const PatientListQuery q = patientListQuery(dm->Ibdb(), sort, QString::fromUtf8(c.text));
+        const PatientListQuery q = patientListQuery(dm->mainDatabase(), sort, QString::fromUtf8(c.text));
         if (*c.problemStart) {
             EXPECT_TRUE(q.problem.startsWith(QString::fromUtf8(c.problemStart))) << q.problem.toStdString();
             continue;
         }
         ASSERT_TRUE(q.problem.isEmpty());
         EXPECT_EQ(q.column, QString::fromLatin1(c.searched));
-        fb::DataSet found(dm->Ibt());
-        ASSERT_TRUE(dm->OpenDataSetSql(found, q.sql, q.params) || c.rows == 0);
+        fb::DataSet found(dm->reading());
+        ASSERT_TRUE(OpenDataSetSql(found, q.sql, q.params) || c.rows == 0);
         EXPECT_EQ(found.recordCount(), c.rows);
     }
 }
 
 TEST_F(PatientScreensTest, CancelledDataIsMaskedForUsersAndShownToTheAdministrator) {
-    dm->ExecSql(QStringLiteral("update pacientes set telefono='987111', movil='600222', cp='24001', "
-                               "poblacion='LEON', provincia='LEON' where historia=2"));
-    dm->CommitMain();
+    sql(QStringLiteral("update pacientes set telefono='987111', movil='600222', cp='24001', "
+                       "poblacion='LEON', provincia='LEON' where historia=2"));
     {
         TfPacientes list(*dm);
         EXPECT_EQ(shownNames(list), (QStringList{"GARCIA LOPEZ, ANA", "PEÑA, LUIS", "SANZ GARCIA, EVA"}));
@@ -159,36 +157,36 @@ TEST_F(PatientScreensTest, CancelledDataIsMaskedForUsersAndShownToTheAdministrat
 
 TEST_F(PatientScreensTest, ANewPatientTakesTheNextNumberAndRaisesTheGenerator) {
     log = std::make_unique<TpvLog>(run.PathDbLog, fb::Credentials::configured());
-    dm->ExecSql(QStringLiteral("set generator IDHISTORIA to 1"));
+    sql(QStringLiteral("set generator IDHISTORIA to 1"));
     TfPacientes list(*dm);
-    CustomFieldStore store(dm->Ibdb());
+    CustomFieldStore store(dm->mainDatabase());
     TfPacientes2 file(list.pax(), store, false, true);
     EXPECT_EQ(file.windowTitle(), QStringLiteral("Nuevo paciente"));
-    EXPECT_EQ(file.edit("EdHistoria")->text(), QStringLiteral("4"));
+    EXPECT_EQ(pvtest::child<QLineEdit>(file, "EdHistoria")->text(), QStringLiteral("4"));
     // Every other field starts empty, the insurer included.
     for (QLineEdit* e : file.findChildren<QLineEdit*>()) {
         if (e->objectName() != u"EdHistoria" && e->inputMask().isEmpty()) {
             EXPECT_TRUE(e->text().isEmpty()) << e->objectName().toStdString();
         }
     }
-    EXPECT_EQ(file.combo("CbSeguro")->currentIndex(), -1);
+    EXPECT_EQ(pvtest::child<QComboBox>(file, "CbSeguro")->currentIndex(), -1);
 
     EXPECT_FALSE(file.Guardar());
     EXPECT_EQ(ui->texts().last(),
               QStringLiteral("Debe introducir el nombre y por lo menos el primer apellido del paciente."));
 
-    file.edit("EdNombre")->setText(QStringLiteral(" MARÍA "));
-    file.edit("EdApp1")->setText(QStringLiteral("D'ANGELO"));
-    file.edit("EdHistoria")->setText(QStringLiteral("2"));
+    pvtest::child<QLineEdit>(file, "EdNombre")->setText(QStringLiteral(" MARÍA "));
+    pvtest::child<QLineEdit>(file, "EdApp1")->setText(QStringLiteral("D'ANGELO"));
+    pvtest::child<QLineEdit>(file, "EdHistoria")->setText(QStringLiteral("2"));
     EXPECT_FALSE(file.Guardar());
     EXPECT_EQ(ui->texts().last(), QStringLiteral("Este nº de historia ya existe. Seleccione otro."));
-    EXPECT_EQ(file.edit("EdHistoria")->text(), QStringLiteral("4")) << "the proposal comes back";
+    EXPECT_EQ(pvtest::child<QLineEdit>(file, "EdHistoria")->text(), QStringLiteral("4"))
+        << "the proposal comes back";
 
-    file.edit("EdHistoria")->setText(QStringLiteral("500"));
+    pvtest::child<QLineEdit>(file, "EdHistoria")->setText(QStringLiteral("500"));
     ASSERT_TRUE(file.Guardar());
     EXPECT_FALSE(file.swAlta) << "the window stays open for labels, photo and documents";
     EXPECT_EQ(file.windowTitle(), QStringLiteral("Historia 500 - D'ANGELO, MARÍA"));
-    dm->CommitMain();
     EXPECT_EQ(committed(QStringLiteral("select appnom from pacientes where historia=500")).toString(),
               QStringLiteral("D'ANGELO, MARÍA"));
     EXPECT_EQ(committed(QStringLiteral("select lopd from pacientes where historia=500")).toString(),
@@ -200,11 +198,11 @@ TEST_F(PatientScreensTest, ANewPatientTakesTheNextNumberAndRaisesTheGenerator) {
 
 TEST_F(PatientScreensTest, TwoWorkstationsTakingTheSameNumberLeaveTheSecondInNewMode) {
     TfPacientes list(*dm);
-    CustomFieldStore store(dm->Ibdb());
+    CustomFieldStore store(dm->mainDatabase());
     TfPacientes2 file(list.pax(), store, false, true);
-    file.edit("EdNombre")->setText(QStringLiteral("ANA"));
-    file.edit("EdApp1")->setText(QStringLiteral("ROS"));
-    ASSERT_EQ(file.edit("EdHistoria")->text(), QStringLiteral("4"));
+    pvtest::child<QLineEdit>(file, "EdNombre")->setText(QStringLiteral("ANA"));
+    pvtest::child<QLineEdit>(file, "EdApp1")->setText(QStringLiteral("ROS"));
+    ASSERT_EQ(pvtest::child<QLineEdit>(file, "EdHistoria")->text(), QStringLiteral("4"));
 
     fb::Attachment other = fb::Attachment::attach(run.PathDb);
     fb::Transaction otherTr(other);
@@ -215,7 +213,6 @@ TEST_F(PatientScreensTest, TwoWorkstationsTakingTheSameNumberLeaveTheSecondInNew
     EXPECT_TRUE(file.swAlta) << "still a new patient";
     EXPECT_EQ(list.pax().IbdPac().recordCount(), 3) << "the unsaved row is gone from the list";
     otherTr.commit();
-    dm->CommitMain();
     EXPECT_EQ(committed(QStringLiteral("select nombre from pacientes where historia=4")).toString(),
               QStringLiteral("OTRA"));
 }
@@ -223,15 +220,14 @@ TEST_F(PatientScreensTest, TwoWorkstationsTakingTheSameNumberLeaveTheSecondInNew
 TEST_F(PatientScreensTest, EditingWritesTheFileBackAndMarksItChanged) {
     TfPacientes list(*dm);
     list.pax().IbdPac().moveTo(2);
-    CustomFieldStore store(dm->Ibdb());
+    CustomFieldStore store(dm->mainDatabase());
     TfPacientes2 file(list.pax(), store, false, false);
     EXPECT_EQ(file.windowTitle(), QStringLiteral("Historia 3 - SANZ GARCIA, EVA"));
-    EXPECT_FALSE(file.edit("EdHistoria")->isEnabled());
+    EXPECT_FALSE(pvtest::child<QLineEdit>(file, "EdHistoria")->isEnabled());
     EXPECT_FALSE(file.swModificado);
-    file.edit("EdApp2")->setText(QStringLiteral("  "));
-    file.combo("CbSexo")->setCurrentText(QStringLiteral("M"));
+    pvtest::child<QLineEdit>(file, "EdApp2")->setText(QStringLiteral("  "));
+    pvtest::child<QComboBox>(file, "CbSexo")->setCurrentText(QStringLiteral("M"));
     ASSERT_TRUE(file.Guardar());
-    dm->CommitMain();
     EXPECT_EQ(committed(QStringLiteral("select appnom from pacientes where historia=3")).toString(),
               QStringLiteral("SANZ, EVA"));
     EXPECT_EQ(committed(QStringLiteral("select sexo from pacientes where historia=3")).toString(),
@@ -243,7 +239,7 @@ TEST_F(PatientScreensTest, AnImpossibleOrFutureBirthDateIsNotSaved) {
     setClock(std::make_shared<FixedClock>(QDateTime(QDate(2026, 12, 13), QTime(9, 0))));
     TfPacientes list(*dm);
     list.pax().IbdPac().moveTo(2);
-    CustomFieldStore store(dm->Ibdb());
+    CustomFieldStore store(dm->mainDatabase());
     TfPacientes2 file(list.pax(), store, false, false);
     auto* birth = file.findChild<QLineEdit*>(QStringLiteral("EdFnaci"));
     const struct {
@@ -263,13 +259,11 @@ TEST_F(PatientScreensTest, AnImpossibleOrFutureBirthDateIsNotSaved) {
         EXPECT_EQ(ui->texts(), *c.message ? QStringList{QString::fromUtf8(c.message)} : QStringList{});
         if (!saved) {
             EXPECT_FALSE(file.Guardar()) << "asked again, still refused";
-            dm->CommitMain();
             EXPECT_EQ(committed(QStringLiteral("select fnaci from pacientes where historia=3")).toDate(),
                       QDate(1990, 12, 24));
         }
     }
     setClock(nullptr);
-    dm->CommitMain();
     EXPECT_EQ(committed(QStringLiteral("select fnaci from pacientes where historia=3")).toDate(),
               QDate(2026, 12, 13));
 }
@@ -277,20 +271,20 @@ TEST_F(PatientScreensTest, AnImpossibleOrFutureBirthDateIsNotSaved) {
 TEST_F(PatientScreensTest, APatientChangedOnAnotherWorkstationIsReportedAndNothingIsHalfSaved) {
     TfPacientes list(*dm);
     list.pax().IbdPac().moveTo(2);
-    CustomFieldStore store(dm->Ibdb());
+    CustomFieldStore store(dm->mainDatabase());
     TfPacientes2 file(list.pax(), store, false, false);
-    file.edit("EdNombre")->setText(QStringLiteral("EVA MARÍA"));
+    pvtest::child<QLineEdit>(file, "EdNombre")->setText(QStringLiteral("EVA MARÍA"));
 
     fb::Attachment other = fb::Attachment::attach(run.PathDb);
     fb::Transaction otherTr(other);
     fb::Statement(otherTr, QStringLiteral("update pacientes set movil='600' where historia=3")).execute();
     EXPECT_FALSE(file.Guardar());
     EXPECT_EQ(ui->shown().back().kind, MessageKind::Error);
-    EXPECT_EQ(list.pax().IbdPac().state(), fb::DataSetState::Browse);
+    EXPECT_EQ(list.pax().IbdPac().state(), fb::DataSetState::Edit) << "what was typed is kept to save again";
+    EXPECT_EQ(list.pax().IbdPac().asString("NOMBRE"), QStringLiteral("EVA MARÍA"));
     otherTr.rollback();
 
     ASSERT_TRUE(file.Guardar()) << "once the other workstation let go, the same save goes through";
-    dm->CommitMain();
     EXPECT_EQ(committed(QStringLiteral("select nombre from pacientes where historia=3")).toString(),
               QStringLiteral("EVA MARÍA"));
 }
@@ -298,7 +292,7 @@ TEST_F(PatientScreensTest, APatientChangedOnAnotherWorkstationIsReportedAndNothi
 TEST_F(PatientScreensTest, PhotosOfOtherKindsAreRefusedAndLabelsPrintThePatient) {
     TfPacientes list(*dm);
     list.pax().IbdPac().moveTo(0);
-    CustomFieldStore store(dm->Ibdb());
+    CustomFieldStore store(dm->mainDatabase());
     TfPacientes2 file(list.pax(), store, false, false);
     QTemporaryDir files;
     QImage(40, 30, QImage::Format_RGB32).save(files.filePath(QStringLiteral("foto.png")));
@@ -312,7 +306,6 @@ TEST_F(PatientScreensTest, PhotosOfOtherKindsAreRefusedAndLabelsPrintThePatient)
     file.SeleccionarFoto();
     EXPECT_TRUE(file.swModificado);
     ASSERT_TRUE(file.Guardar());
-    dm->CommitMain();
     const QImage stored = QImage::fromData(
         committed(QStringLiteral("select foto from pacientes where historia=1")).toByteArray(), "JPEG");
     EXPECT_EQ(stored.size(), QSize(669, 373));
@@ -338,23 +331,24 @@ TEST_F(PatientScreensTest, PhotosOfOtherKindsAreRefusedAndLabelsPrintThePatient)
 }
 
 TEST_F(PatientScreensTest, APatientWithVisitsIsKeptAndOneWithoutGoesWithDocumentsAndValues) {
-    dm->ExecSql(
-        QStringLiteral("insert into visitas (id, historia, fecha, medico) values (1, 1, current_date, 1)"));
-    dm->ExecSql(QStringLiteral("insert into cpdatos (id, tabla, id1, id2, id3) values (1, 'HIST', 3, 0, 0)"));
-    dm->ExecSqlDoc(
+    sql(QStringLiteral("insert into visitas (id, historia, fecha, medico) values (1, 1, current_date, 1)"));
+    sql(QStringLiteral("insert into cpdatos (id, tabla, id1, id2, id3) values (1, 'HIST', 3, 0, 0)"));
+    sqlDocuments(
         QStringLiteral("insert into documentos (id, tipo, idtipo1, idtipo2) values (1, 'PAX', 3, 0)"));
-    dm->CommitMain();
-    dm->CommitDoc();
 
-    EXPECT_FALSE(deletePatient(*dm, 1, QStringLiteral("GARCIA LOPEZ, ANA")));
+    Tdmpax pax(*dm);
+    pax.IbdPac().open();
+    ASSERT_TRUE(pax.IbdPac().locate(QStringLiteral("HISTORIA"), 1));
+    EXPECT_FALSE(deletePatient(pax));
     EXPECT_EQ(ui->texts().last(),
               QStringLiteral("Este paciente tiene 1 visita(s)\n\ny por lo tanto no se puede borrar"));
 
+    ASSERT_TRUE(pax.IbdPac().locate(QStringLiteral("HISTORIA"), 3));
     ui->thenAnswer(Answer::No);
-    EXPECT_FALSE(deletePatient(*dm, 3, QStringLiteral("SANZ GARCIA, EVA")));
+    EXPECT_FALSE(deletePatient(pax));
     log = std::make_unique<TpvLog>(run.PathDbLog, fb::Credentials::configured());
     ui->thenAnswer(Answer::Yes);
-    EXPECT_TRUE(deletePatient(*dm, 3, QStringLiteral("SANZ GARCIA, EVA")));
+    EXPECT_TRUE(deletePatient(pax));
     EXPECT_EQ(logRows(), QStringList{QStringLiteral("-1|25|HIST=3 - SANZ GARCIA, EVA")});
     EXPECT_EQ(committed(QStringLiteral("select count(*) from pacientes")).toInt(), 2);
     EXPECT_EQ(committed(QStringLiteral("select count(*) from cpdatos")).toInt(), 0);
@@ -366,7 +360,7 @@ TEST_F(PatientScreensTest, APatientWithVisitsIsKeptAndOneWithoutGoesWithDocument
 }
 
 TEST_F(PatientScreensTest, FieldsDefinedByTheAdministratorAppearInThePatientsValues) {
-    CustomFieldStore store(dm->Ibdb());
+    CustomFieldStore store(dm->mainDatabase());
     {
         TfCamposp fields(store, QStringLiteral("HIST"));
         EXPECT_EQ(fields.windowTitle(), QStringLiteral("Campos personalizados de Pacientes"));

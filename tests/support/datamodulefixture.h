@@ -2,6 +2,8 @@
 
 #include "config/runstate.h"
 #include "db/datamod.h"
+#include "platform/fb/query.h"
+#include "platform/fb/unitofwork.h"
 #include "support/programfolder.h"
 #include "support/scriptedui.h"
 
@@ -21,6 +23,18 @@ protected:
         ASSERT_TRUE(dm->isConnected());
     }
     void TearDown() override { dm.reset(); }
+
+    // Test data, written and committed at once as another workstation would.
+    void sql(const QString& statement, const std::vector<QVariant>& params = {}) {
+        pv::fb::UnitOfWork unit(dm->mainDatabase());
+        pv::fb::execute(unit.main(), statement, params);
+        unit.commit();
+    }
+    void sqlDocuments(const QString& statement, const std::vector<QVariant>& params = {}) {
+        pv::fb::UnitOfWork unit(dm->documentsDatabase());
+        pv::fb::execute(unit.main(), statement, params);
+        unit.commit();
+    }
 
     // What another workstation sees, committed.
     QVariant committed(const QString& sql, const std::vector<QVariant>& params = {}) {

@@ -109,8 +109,7 @@ TEST_F(MenuRightsTest, ThePerCommandEditor) {
     EXPECT_TRUE(rowsOf(b).isEmpty());
 
     // Granting "Baremos" back removes its row and those of every menu above it.
-    dm->ExecSql(QStringLiteral("insert into menusu (idusu, opcion) values (?, 'Facturacin1')"), {a});
-    dm->CommitMain();
+    sql(QStringLiteral("insert into menusu (idusu, opcion) values (?, 'Facturacin1')"), {a});
     CommandMenuRights fresh(tree(), {a, b}, CommandMenuRights::loadRows(*dm));
     fresh.selectNode(node("miBaremos"));
     EXPECT_FALSE(fresh.ticked(0));

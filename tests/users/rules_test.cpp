@@ -1,10 +1,10 @@
 // The small rules of users: the password policy, the visit-tab permissions and the security
 // periods.
 
+#include "platform/crypto/tpvencrypt.h"
 #include "users/passwordpolicy.h"
 #include "users/securityperiod.h"
 #include "users/storedpassword.h"
-#include "users/tpvencrypt.h"
 #include "users/visittabpermissions.h"
 
 using namespace pv;
@@ -70,10 +70,13 @@ struct PermisosCase {
 
 TEST(VisitTabPermissions, ReadingAnyStoredValue) {
     const std::vector<PermisosCase> cases = {
-        {"SSSSSSSSS", "SSSSSSSSS"},  {"SSNSSSSS", "SSNNSSSSS"}, // the older form: the coded-diagnoses tab
-                                                                // copies "Informe"
+        {"SSSSSSSSS", "SSSSSSSSS"},
+        {"SSNSSSSS", "SSNNSSSSS"},   // the older form: the coded-diagnoses tab
+                                     // copies "Informe"
         {"SSSNSSSS  ", "SSSSNSSSS"}, // CHAR padding is trimmed before the length is looked at
-        {"", "NNNNNNNNN"},           {"SN", "SNNNNNNNN"},       {"SSSSSSSSSNNNNN", "SSSSSSSSS"},
+        {"", "NNNNNNNNN"},
+        {"SN", "SNNNNNNNN"},
+        {"SSSSSSSSSNNNNN", "SSSSSSSSS"},
         {"ssssssssS", "NNNNNNNNS"},
     };
     for (const PermisosCase& c : cases) {

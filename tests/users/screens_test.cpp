@@ -199,8 +199,7 @@ protected:
 
 TEST_F(UserEditorTest, AnOlderPermissionsValueAndTheBoxes) {
     const int id = addUser({QStringLiteral("DR. GIL")});
-    dm->ExecSql(QStringLiteral("update medicos set permisos='SSNSSSSS', lopdsw=null where id=?"), {id});
-    dm->CommitMain();
+    sql(QStringLiteral("update medicos set permisos='SSNSSSSS', lopdsw=null where id=?"), {id});
     openOn(id);
     TfMedicos2 editor(*users, scrambler, false);
     EXPECT_EQ(editor.windowTitle(), QStringLiteral("Editar usuario"));
@@ -236,11 +235,9 @@ TEST_F(UserEditorTest, WhatAUserMayChangeOnTheOwnRow) {
               QStringList{QStringLiteral("Tiene cambios sin guardar.\n\n¿ Desea guardar los cambios "
                                          "antes de salir ?")});
     EXPECT_EQ(ui->shown()[0].caption, QStringLiteral("¿ ?"));
-    EXPECT_EQ(committed(QStringLiteral("select dni from medicos where id=?"), {own}).toString(), QString())
-        << "saved in the main transaction, committed when the list closes";
-    dm->CommitMain();
     EXPECT_EQ(committed(QStringLiteral("select dni from medicos where id=?"), {own}).toString(),
-              QStringLiteral("12345678Z"));
+              QStringLiteral("12345678Z"))
+        << "saved as a unit of work of its own";
 }
 
 TEST_F(UserEditorTest, KindTabsAndDiscardingANewUser) {
@@ -309,11 +306,9 @@ TEST_F(ScreensTest, PerCommandMenuAccessAsksBeforeLeavingUnsavedChanges) {
 TEST_F(ScreensTest, AUserMadeInactiveLeavesTheListOfActiveUsers) {
     addUser({QStringLiteral("DR. ALBA")});
     const int busy = addUser({QStringLiteral("DR. OCUPADO")});
-    dm->ExecSql(QStringLiteral("update or insert into pacientes (historia) values (1) matching (historia)"));
-    dm->ExecSql(
-        QStringLiteral("insert into visitas (id, medico, historia) values (gen_id(idvisitas, 1), ?, 1)"),
+    sql(QStringLiteral("update or insert into pacientes (historia) values (1) matching (historia)"));
+    sql(QStringLiteral("insert into visitas (id, medico, historia) values (gen_id(idvisitas, 1), ?, 1)"),
         {busy});
-    dm->CommitMain();
     TfMedicos list(*dm, scrambler);
     auto* grid = child<QTableView>(list, "DbgMedicos");
     auto names = [grid] {

@@ -152,8 +152,7 @@ TEST_F(SignInTest, AUserWithoutAChangeDateNeverExpires) {
 
 TEST_F(SignInTest, ASuccessfulSignInFillsTheRunStateAndIsLogged) {
     const int id = addUser({QStringLiteral("DR. GIL"), QStringLiteral("M"), QStringLiteral("clave")});
-    dm->ExecSql(QStringLiteral("update medicos set colegiado='2801', sinagenda='S' where id=?"), {id});
-    dm->CommitMain();
+    sql(QStringLiteral("update medicos set colegiado='2801', sinagenda='S' where id=?"), {id});
     auto s = openWindow();
     s->select(indexOf(*s, id));
     EXPECT_EQ(s->accept(QStringLiteral("clave   ")), SignIn::Result::SignedIn)
@@ -188,8 +187,8 @@ TEST_F(SignInTest, TheAdministratorWithAndWithoutPassword) {
 
 TEST_F(SignInTest, LegacyPasswordsAreAcceptedOnceAndReplacedByHashes) {
     const int id = addUser({QStringLiteral("DR. GIL"), QStringLiteral("M"), QStringLiteral("vieja"), true});
-    dm->ExecSql(QStringLiteral("update medicos set uacpwd2=? where id=?"),
-                {legacyForm(QStringLiteral("previa")), id});
+    sql(QStringLiteral("update medicos set uacpwd2=? where id=?"),
+        {legacyForm(QStringLiteral("previa")), id});
     setConfig(QStringLiteral("pwdadm=?"), {scrambler.Encripta(QStringLiteral("Jefe").leftJustified(15))});
     auto s = openWindow();
     s->select(indexOf(*s, id));

@@ -1,8 +1,8 @@
 // How sign-in passwords are kept and compared: hashes, the scrambled values of older
 // installations, and the blank rules of users and of the administrator.
 
+#include "platform/crypto/tpvencrypt.h"
 #include "users/storedpassword.h"
-#include "users/tpvencrypt.h"
 
 #include <QSet>
 

@@ -1,4 +1,4 @@
-#include "users/tpvencrypt.h"
+#include "platform/crypto/tpvencrypt.h"
 
 #include <gtest/gtest.h>
 

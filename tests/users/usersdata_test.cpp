@@ -31,17 +31,13 @@ protected:
         return names;
     }
     void select(int id) { ASSERT_TRUE(users->medicos().locate(QStringLiteral("ID"), id)); }
-    qint64 count(const QString& sql, int id) {
-        dm->ExecSql(sql, {id});
-        return dm->IbSql1().asInt64(0);
-    }
+    qint64 count(const QString& query, int id) { return committed(query, {id}).toLongLong(); }
     void addVisits(int doctor, int n) {
-        dm->ExecSql(
-            QStringLiteral("update or insert into pacientes (historia) values (1) matching (historia)"));
+        sql(QStringLiteral("update or insert into pacientes (historia) values (1) matching (historia)"));
         for (int i = 0; i < n; ++i)
-            dm->ExecSql(QStringLiteral(
-                            "insert into visitas (id, medico, historia) values (gen_id(idvisitas, 1), ?, 1)"),
-                        {doctor});
+            sql(QStringLiteral(
+                    "insert into visitas (id, medico, historia) values (gen_id(idvisitas, 1), ?, 1)"),
+                {doctor});
     }
     // A password window that answers with the stored form of `password` and remembers what it was asked.
     PasswordWindow answering(const QString& password) {
@@ -135,16 +131,17 @@ TEST_F(UsersDataTest, SavingANewPractitionerCreatesItsAgendaOnce) {
 
 TEST_F(UsersDataTest, AUsersOwnDesktopSurvivesSavingTheUser) {
     const int id = addUser({QStringLiteral("ANA"), QStringLiteral("A")});
-    dm->ExecSql(QStringLiteral("insert into config2 (id, emp, usu, opcion, opcioni, valorc) "
-                               "values (gen_id(idconfig, 1), 0, ?, 'ESCRITORIO', 3, 'miPacientes')"),
-                {id});
+    sql(QStringLiteral("insert into config2 (id, emp, usu, opcion, opcioni, valorc) "
+                       "values (gen_id(idconfig, 1), 0, ?, 'ESCRITORIO', 3, 'miPacientes')"),
+        {id});
     openList();
     select(id);
     ASSERT_TRUE(users->Guardar(readPermisos(QStringLiteral("SSSSSSSSS"))));
-    dm->ExecSql(QStringLiteral(
-                    "select list(opcioni || '=' || valorc) from config2 where usu=? and opcion='ESCRITORIO'"),
-                {id});
-    EXPECT_EQ(dm->IbSql1().asString(0), QStringLiteral("3=miPacientes"));
+    EXPECT_EQ(committed(QStringLiteral("select list(opcioni || '=' || valorc) from config2 where usu=? and "
+                                       "opcion='ESCRITORIO'"),
+                        {id})
+                  .toString(),
+              QStringLiteral("3=miPacientes"));
 }
 
 TEST_F(UsersDataTest, APractitionerWhoShouldNoLongerHaveAnAgenda) {
@@ -153,7 +150,7 @@ TEST_F(UsersDataTest, APractitionerWhoShouldNoLongerHaveAnAgenda) {
     users->medicos().setValue(QStringLiteral("NOMBRE"), QStringLiteral("DR. SOL"));
     ASSERT_TRUE(users->Guardar(readPermisos(QString())));
     const int id = users->medicos().asInt("ID");
-    dm->ExecSql(QStringLiteral("insert into apuntes (id, idagenda) values (gen_id(idapuntes, 1), ?)"), {id});
+    sql(QStringLiteral("insert into apuntes (id, idagenda) values (gen_id(idapuntes, 1), ?)"), {id});
 
     for (Answer answer : {Answer::No, Answer::Yes}) {
         ui->clear();
@@ -182,11 +179,9 @@ TEST_F(UsersDataTest, DeletingUsers) {
     const int staff = addUser({QStringLiteral("ANA"), QStringLiteral("A")});
     addVisits(busy, 3);
     addVisits(former, 1);
-    dm->ExecSql(QStringLiteral("insert into accesos (idagenda, idusuario) values (?, ?)"), {busy, staff});
-    dm->ExecSql(
-        QStringLiteral("insert into config2 (id, emp, usu, opcion) values (gen_id(idconfig,1), 0, ?, 'X')"),
+    sql(QStringLiteral("insert into accesos (idagenda, idusuario) values (?, ?)"), {busy, staff});
+    sql(QStringLiteral("insert into config2 (id, emp, usu, opcion) values (gen_id(idconfig,1), 0, ?, 'X')"),
         {staff});
-    dm->CommitMain();
     openList(UserKindFilter::Todos, false);
 
     // An active practitioner with visits can only become inactive.
@@ -234,7 +229,7 @@ TEST_F(UsersDataTest, DeletingAPractitionerTakesItsAgendaAlong) {
     users->medicos().setValue(QStringLiteral("NOMBRE"), QStringLiteral("DR. BREVE"));
     ASSERT_TRUE(users->Guardar(readPermisos(QString())));
     const int id = users->medicos().asInt("ID");
-    dm->ExecSql(QStringLiteral("insert into apuntes (id, idagenda) values (gen_id(idapuntes, 1), ?)"), {id});
+    sql(QStringLiteral("insert into apuntes (id, idagenda) values (gen_id(idapuntes, 1), ?)"), {id});
     ui->clear();
     ui->thenAnswer(Answer::Yes);
     ASSERT_TRUE(users->Borrar());
@@ -288,9 +283,9 @@ TEST_F(UsersDataTest, EditingOtherUsersIsTheAdministrators) {
 
 TEST_F(UsersDataTest, ChangingAPasswordMovesTheHistory) {
     const int id = addUser({QStringLiteral("DR. GIL"), QStringLiteral("M"), QStringLiteral("primera")});
-    dm->ExecSql(QStringLiteral(
-                    "update medicos set uacpwd2='P2', uacpwd3='P3', uacpwd4='P4', uacpwd5='P5' where id=?"),
-                {id});
+    sql(QStringLiteral(
+            "update medicos set uacpwd2='P2', uacpwd3='P3', uacpwd4='P4', uacpwd5='P5' where id=?"),
+        {id});
     const QString first =
         committed(QStringLiteral("select contras from medicos where id=?"), {id}).toString();
     openList();
@@ -327,14 +322,12 @@ TEST_F(UsersDataTest, ThePasswordCommandsOfTheMenu) {
     const int id = addUser({QStringLiteral("DR. GIL"), QStringLiteral("M"), QStringLiteral("mia")});
     signInAs(id);
     ASSERT_TRUE(changeOwnPassword(*dm, scrambler, answering(QStringLiteral("nueva"))));
-    dm->CommitMain();
     EXPECT_TRUE(storedpassword::matchesPadded(
         committed(QStringLiteral("select contras from medicos where id=?"), {id}).toString(),
         QStringLiteral("nueva"), scrambler));
 
     signInAs(-1);
-    dm->ExecSql(QStringLiteral("delete from config"));
-    dm->CommitMain();
+    sql(QStringLiteral("delete from config"));
     ui->clear();
     ASSERT_TRUE(changeAdministratorPassword(*dm, answering(QStringLiteral("Jefe1"))));
     EXPECT_EQ(asked.caption, QStringLiteral("Administrador"));

@@ -2,11 +2,11 @@
 
 #include "config/runstate.h"
 #include "log/tpvlog.h"
+#include "platform/crypto/tpvencrypt.h"
 #include "platform/fb/statement.h"
 #include "platform/runtime/clock.h"
 #include "support/datamodulefixture.h"
 #include "users/storedpassword.h"
-#include "users/tpvencrypt.h"
 
 namespace pvtest {
 
@@ -20,8 +20,7 @@ protected:
         clock = std::make_shared<pv::FixedClock>(QDateTime(QDate(2026, 12, 13), QTime(10, 0)));
         pv::setClock(clock);
         log = std::make_unique<pv::TpvLog>(run.PathDbLog, pv::fb::Credentials::configured());
-        dm->ExecSql(QStringLiteral("insert into config (id) values (1)"));
-        dm->CommitMain();
+        sql(QStringLiteral("insert into config (id) values (1)"));
     }
     void TearDown() override {
         log.reset();
@@ -47,21 +46,18 @@ protected:
     int addUser(const User& u) {
         const int id = static_cast<int>(dm->NextGeneratorValue(QStringLiteral("IDMEDICO")));
         const QString stored = u.legacy ? legacyForm(u.password) : pv::storedpassword::make(u.password);
-        dm->ExecSql(QStringLiteral(
-                        "insert into medicos (id, nombre, tipo, activo, contras, bloqueado, "
-                        "uacpwdfecha, sinagenda, permisos) values (?, ?, ?, ?, ?, ?, ?, 'N', 'SSSSSSSSS')"),
-                    {id, u.name, u.kind, u.active, stored, u.locked,
-                     u.changed.isValid() ? QVariant(u.changed) : QVariant()});
-        dm->CommitMain();
+        sql(QStringLiteral(
+                "insert into medicos (id, nombre, tipo, activo, contras, bloqueado, "
+                "uacpwdfecha, sinagenda, permisos) values (?, ?, ?, ?, ?, ?, ?, 'N', 'SSSSSSSSS')"),
+            {id, u.name, u.kind, u.active, stored, u.locked,
+             u.changed.isValid() ? QVariant(u.changed) : QVariant()});
         return id;
     }
     QString legacyForm(const QString& password) const {
         return scrambler.Encripta(password.leftJustified(pv::storedpassword::kMaxLength, u' '));
     }
     void setConfig(const QString& assignments, const std::vector<QVariant>& values = {}) {
-        dm->ExecSql(QStringLiteral("update config set ") + assignments + QStringLiteral(" where id=1"),
-                    values);
-        dm->CommitMain();
+        sql(QStringLiteral("update config set ") + assignments + QStringLiteral(" where id=1"), values);
     }
     void signInAs(int id, const QString& name = QStringLiteral("DR. GIL")) {
         pv::runState().CurrentUserId = id;

@@ -38,6 +38,8 @@ std::shared_ptr<detail::AttachmentState> attachWith(const QString& database, con
     auto state = std::make_shared<detail::AttachmentState>();
     state->database = database;
     state->charset = charset;
+    state->credentials = credentials;
+    state->options = options;
     detail::Status status;
     const QByteArray path = database.toUtf8();
     state->handle = detail::provider()->attachDatabase(&status, path.constData(), dpb.length(), dpb.buffer());
@@ -85,6 +87,7 @@ Attachment Attachment::create(const QString& database, const Credentials& creden
     auto state = std::make_shared<detail::AttachmentState>();
     state->database = database;
     state->charset = charset;
+    state->credentials = credentials;
     detail::Status status;
     const QByteArray path = database.toUtf8();
     state->handle = detail::provider()->createDatabase(&status, path.constData(), dpb.length(), dpb.buffer());
@@ -103,6 +106,20 @@ const QString& Attachment::database() const {
 void Attachment::detach() {
     if (state_)
         state_->detach();
+}
+
+void Attachment::reconnect() {
+    if (!state_)
+        throw Error(QStringLiteral("There is no connection to open again."));
+    // The server must be back before the old connection is let go.
+    auto fresh = attachWith(state_->database, state_->credentials, state_->options, state_->charset);
+    try {
+        state_->detach(); // ends it cleanly when it still can; its transactions are rolled back
+    } catch (const Error&) {
+        // Gone with the server: the handle was released.
+    }
+    state_->handle = fresh->handle;
+    fresh->handle = nullptr;
 }
 
 void Attachment::dropDatabase() {

@@ -44,6 +44,10 @@ public:
     bool isConnected() const;
     const QString& database() const;
     void detach();
+    // Opens the same database again after the server dropped the connection: open transactions
+    // are lost (their work was never committed) and start again on demand; the objects that use
+    // this connection keep working with the new one.
+    void reconnect();
     // Drops the database: the file is deleted and the connection ends.
     void dropDatabase();
 

@@ -21,6 +21,13 @@ QVariant RecordView::value(int field) const {
     return dataSet_->valueAt(row_, field);
 }
 
+RowChangedElsewhere::RowChangedElsewhere(Kind kind)
+    : Error(kind == Kind::Deleted
+                ? QStringLiteral("Otro puesto ha borrado este registro mientras usted lo tenía abierto.")
+                : QStringLiteral("Otro puesto ha cambiado estos mismos datos mientras usted los tenía "
+                                 "abiertos.")),
+      kind_(kind) {}
+
 DataSet::DataSet(Transaction& transaction, QObject* parent) : QObject(parent), transaction_(transaction) {}
 
 DataSet::~DataSet() = default;
@@ -32,22 +39,30 @@ void DataSet::setSelectSql(const QString& sql) {
 
 void DataSet::setInsertSql(const QString& sql) {
     insertSql_ = sql;
-    insert_.reset();
 }
 
 void DataSet::setModifySql(const QString& sql) {
     modifySql_ = sql;
-    modify_.reset();
 }
 
 void DataSet::setDeleteSql(const QString& sql) {
     deleteSql_ = sql;
-    delete_.reset();
 }
 
 void DataSet::setRefreshSql(const QString& sql) {
     refreshSql_ = sql;
-    refresh_.reset();
+}
+
+void DataSet::setTable(const TableDescription& table) {
+    table_.table = checkedIdentifier(table.table);
+    table_.columns.clear();
+    for (const QString& c : table.columns)
+        table_.columns << checkedIdentifier(c);
+    table_.key.clear();
+    for (const QString& k : table.key)
+        table_.key << checkedIdentifier(k);
+    if (table_.key.isEmpty())
+        throw Error(QStringLiteral("The table %1 needs a key to be written.").arg(table_.table));
 }
 
 void DataSet::setParam(const QString& name, const QVariant& value) {
@@ -336,25 +351,31 @@ void DataSet::edit() {
     setState(DataSetState::Edit);
 }
 
-void DataSet::post() {
+void DataSet::post(Transaction& writer) {
     if (state_ != DataSetState::Edit && state_ != DataSetState::Insert)
         return;
     if (beforePost_)
         beforePost_(*this);
     if (state_ == DataSetState::Insert) {
-        if (insertSql_.isEmpty())
-            throw Error(QStringLiteral("This data set cannot add records."));
         if (!keyField_.isEmpty() && value::isNull(buffer_[static_cast<std::size_t>(checkedField(keyField_))]))
             buffer_[static_cast<std::size_t>(checkedField(keyField_))] =
-                nextGeneratorValue(transaction_, keyGenerator_);
-        runWrite(insertSql_, insert_, buffer_, old_);
+                nextGeneratorValue(writer, keyGenerator_);
+        if (!insertSql_.isEmpty())
+            runWrite(writer, insertSql_, buffer_, old_);
+        else if (!table_.table.isEmpty())
+            insertFromTable(writer);
+        else
+            throw Error(QStringLiteral("This data set cannot add records."));
+    } else if (!modifySql_.isEmpty()) {
+        if (runWrite(writer, modifySql_, buffer_, old_) == 0)
+            changedElsewhere(writer, old_);
+    } else if (!table_.table.isEmpty()) {
+        updateFromTable(writer);
     } else {
-        if (modifySql_.isEmpty())
-            throw Error(QStringLiteral("This data set cannot change records."));
-        runWrite(modifySql_, modify_, buffer_, old_);
+        throw Error(QStringLiteral("This data set cannot change records."));
     }
     Row written = buffer_;
-    refreshRow(current_, written);
+    refreshRow(writer, written);
     rows_[static_cast<std::size_t>(current_)] = std::move(written);
     buffer_.clear();
     old_.clear();
@@ -383,16 +404,21 @@ void DataSet::cancel() {
     }
 }
 
-void DataSet::remove() {
+void DataSet::remove(Transaction& writer) {
     requireRow("delete");
     if (state_ == DataSetState::Insert) {
         cancel();
         return;
     }
-    if (deleteSql_.isEmpty())
-        throw Error(QStringLiteral("This data set cannot delete records."));
     const Row& row = rows_.at(static_cast<std::size_t>(current_));
-    runWrite(deleteSql_, delete_, row, row);
+    if (!deleteSql_.isEmpty()) {
+        if (runWrite(writer, deleteSql_, row, row) == 0)
+            throw RowChangedElsewhere(RowChangedElsewhere::Kind::Deleted);
+    } else if (!table_.table.isEmpty()) {
+        deleteFromTable(writer, row);
+    } else {
+        throw Error(QStringLiteral("This data set cannot delete records."));
+    }
     const int removed = current_;
     Q_EMIT aboutToRemoveRow(removed);
     rows_.erase(rows_.begin() + removed);
@@ -404,6 +430,26 @@ void DataSet::remove() {
     Q_EMIT rowRemoved(removed);
     Q_EMIT currentRowChanged(current_);
     Q_EMIT stateChanged(state_);
+}
+
+bool DataSet::reloadCurrent() {
+    requireRow("reload");
+    requireBrowse("reload");
+    Row& row = rows_.at(static_cast<std::size_t>(current_));
+    Row fresh = row;
+    if (refreshRow(transaction_, fresh)) {
+        row = std::move(fresh);
+        Q_EMIT rowChanged(current_);
+        return true;
+    }
+    const int removed = current_;
+    Q_EMIT aboutToRemoveRow(removed);
+    rows_.erase(rows_.begin() + removed);
+    current_ = rows_.empty() ? -1 : std::min(removed, recordCount() - 1);
+    eof_ = rows_.empty();
+    Q_EMIT rowRemoved(removed);
+    Q_EMIT currentRowChanged(current_);
+    return false;
 }
 
 std::vector<QVariant> DataSet::bindValues(const QStringList& names, const Row& values, const Row& old) const {
@@ -427,55 +473,158 @@ std::vector<QVariant> DataSet::bindValues(const QStringList& names, const Row& v
     return out;
 }
 
-void DataSet::runWrite(const QString& sql, std::unique_ptr<Statement>& cache, const Row& values,
-                       const Row& old) {
+qint64 DataSet::runWrite(Transaction& writer, const QString& sql, const Row& values, const Row& old) {
     const NamedSql named = NamedSql::parse(sql);
-    if (!cache)
-        cache = std::make_unique<Statement>(transaction_, named.sql);
-    cache->bindAll(bindValues(named.names, values, old));
-    cache->execute();
-    cache->close();
+    Statement statement(writer, named.sql);
+    statement.bindAll(bindValues(named.names, values, old));
+    statement.execute();
+    return statement.affectedRows();
 }
 
-void DataSet::refreshRow(int row, Row& values) {
-    Q_UNUSED(row);
-    if (refreshSql_.isEmpty())
-        return;
-    const NamedSql named = NamedSql::parse(refreshSql_);
-    if (!refresh_)
-        refresh_ = std::make_unique<Statement>(transaction_, named.sql);
-    refresh_->bindAll(bindValues(named.names, values, values));
-    if (!refresh_->executeAndFetch())
-        return;
-    for (int i = 0; i < refresh_->columnCount(); ++i) {
-        const int f = fieldIndex(refresh_->column(i).name);
+std::vector<QVariant> DataSet::keyValues(const Row& row) const {
+    std::vector<QVariant> values;
+    for (const QString& k : table_.key)
+        values.push_back(row.at(static_cast<std::size_t>(checkedField(k))));
+    return values;
+}
+
+QString DataSet::keyCondition() const {
+    QStringList parts;
+    for (const QString& k : table_.key)
+        parts << k + QStringLiteral(" = ?");
+    return parts.join(QStringLiteral(" and "));
+}
+
+void DataSet::insertFromTable(Transaction& writer) {
+    QStringList columns, marks;
+    std::vector<QVariant> values;
+    for (const QString& c : table_.columns) {
+        const int f = fieldIndex(c);
         if (f < 0 || f >= storedFields_)
             continue;
-        const ColumnType t = refresh_->column(i).type;
-        if (t == ColumnType::Blob || t == ColumnType::TextBlob) {
-            const std::optional<BlobId> id = refresh_->blobId(i);
-            values[static_cast<std::size_t>(f)] = id ? QVariant::fromValue(*id) : QVariant();
-        } else {
-            values[static_cast<std::size_t>(f)] = refresh_->value(i);
-        }
+        columns << c;
+        marks << QStringLiteral("?");
+        values.push_back(buffer_.at(static_cast<std::size_t>(f)));
     }
-    refresh_->close();
+    Statement insert(
+        writer, QStringLiteral("insert into %1 (%2) values (%3)")
+                    .arg(table_.table, columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))));
+    insert.bindAll(values);
+    insert.execute();
 }
 
-void setTableWrites(DataSet& dataSet, const QString& table, const QStringList& columns, const QString& key) {
-    QStringList values, assignments;
-    for (const QString& c : columns) {
-        values << u':' + c;
-        assignments << c + QStringLiteral(" = :") + c;
+bool DataSet::sameValue(int field, const QVariant& now, const QVariant& before) const {
+    const bool nowBlob = now.metaType() == QMetaType::fromType<BlobId>();
+    const bool beforeBlob = before.metaType() == QMetaType::fromType<BlobId>();
+    if (nowBlob || beforeBlob) {
+        if (nowBlob && beforeBlob)
+            return now.value<BlobId>() == before.value<BlobId>();
+        const QVariant stored = beforeBlob ? resolve(before) : before;
+        const QVariant typed = nowBlob ? resolve(now) : now;
+        if (value::isNull(stored) || value::isNull(typed))
+            return value::isNull(stored) == value::isNull(typed);
+        return value::toBytes(stored) == value::toBytes(typed);
     }
-    const QString where = QStringLiteral(" where %1 = :OLD_%1").arg(key);
-    dataSet.setInsertSql(
-        QStringLiteral("insert into %1 (%2) values (%3)")
-            .arg(table, columns.join(QStringLiteral(", ")), values.join(QStringLiteral(", "))));
-    dataSet.setModifySql(
-        QStringLiteral("update %1 set %2").arg(table, assignments.join(QStringLiteral(", "))) + where);
-    dataSet.setDeleteSql(QStringLiteral("delete from %1").arg(table) + where);
-    dataSet.setRefreshSql(QStringLiteral("select * from %1 where %2 = :%2").arg(table, key));
+    if (value::isNull(now) || value::isNull(before))
+        return value::isNull(now) == value::isNull(before);
+    switch (fields_.at(static_cast<std::size_t>(field)).type) {
+    case ColumnType::Integer:
+        return value::toInt64(now) == value::toInt64(before);
+    case ColumnType::Numeric:
+        return fields_.at(static_cast<std::size_t>(field)).scale >= -2
+                   ? value::toMoney(now) == value::toMoney(before)
+                   : value::toDouble(now) == value::toDouble(before);
+    case ColumnType::Float:
+        return value::toDouble(now) == value::toDouble(before);
+    case ColumnType::Date:
+        return value::toDate(now) == value::toDate(before);
+    case ColumnType::Timestamp:
+        return value::toDateTime(now) == value::toDateTime(before);
+    case ColumnType::Time:
+        return value::toTime(now) == value::toTime(before);
+    default:
+        return value::toString(now) == value::toString(before);
+    }
+}
+
+void DataSet::updateFromTable(Transaction& writer) {
+    QStringList assignments, checks;
+    std::vector<QVariant> values, expected;
+    for (const QString& c : table_.columns) {
+        const int f = fieldIndex(c);
+        if (f < 0 || f >= storedFields_)
+            continue;
+        const QVariant& now = buffer_.at(static_cast<std::size_t>(f));
+        const QVariant& before = old_.at(static_cast<std::size_t>(f));
+        if (sameValue(f, now, before))
+            continue;
+        assignments << c + QStringLiteral(" = ?");
+        values.push_back(now);
+        // The column must still hold what was read: otherwise someone changed it meanwhile.
+        checks << c + QStringLiteral(" is not distinct from ?");
+        expected.push_back(before.metaType() == QMetaType::fromType<BlobId>() ? resolve(before) : before);
+    }
+    if (assignments.isEmpty())
+        return; // nothing changed, nothing to write
+    for (const QVariant& k : keyValues(old_))
+        values.push_back(k);
+    values.insert(values.end(), expected.begin(), expected.end());
+    Statement update(writer, QStringLiteral("update %1 set %2 where %3 and %4")
+                                 .arg(table_.table, assignments.join(QStringLiteral(", ")), keyCondition(),
+                                      checks.join(QStringLiteral(" and "))));
+    update.bindAll(values);
+    update.execute();
+    if (update.affectedRows() == 0)
+        changedElsewhere(writer, old_);
+}
+
+void DataSet::deleteFromTable(Transaction& writer, const Row& row) {
+    Statement remove(writer, QStringLiteral("delete from %1 where %2").arg(table_.table, keyCondition()));
+    remove.bindAll(keyValues(row));
+    remove.execute();
+    if (remove.affectedRows() == 0)
+        throw RowChangedElsewhere(RowChangedElsewhere::Kind::Deleted);
+}
+
+void DataSet::changedElsewhere(Transaction& writer, const Row& row) const {
+    bool stillThere = true;
+    if (!table_.table.isEmpty()) {
+        Statement look(writer, QStringLiteral("select 1 from %1 where %2").arg(table_.table, keyCondition()));
+        look.bindAll(keyValues(row));
+        stillThere = look.executeAndFetch();
+    }
+    throw RowChangedElsewhere(stillThere ? RowChangedElsewhere::Kind::Changed
+                                         : RowChangedElsewhere::Kind::Deleted);
+}
+
+bool DataSet::refreshRow(Transaction& reader, Row& values) {
+    std::unique_ptr<Statement> refresh;
+    if (!refreshSql_.isEmpty()) {
+        const NamedSql named = NamedSql::parse(refreshSql_);
+        refresh = std::make_unique<Statement>(reader, named.sql);
+        refresh->bindAll(bindValues(named.names, values, values));
+    } else if (!table_.table.isEmpty()) {
+        refresh = std::make_unique<Statement>(
+            reader, QStringLiteral("select * from %1 where %2").arg(table_.table, keyCondition()));
+        refresh->bindAll(keyValues(values));
+    } else {
+        return true;
+    }
+    if (!refresh->executeAndFetch())
+        return false;
+    for (int i = 0; i < refresh->columnCount(); ++i) {
+        const int f = fieldIndex(refresh->column(i).name);
+        if (f < 0 || f >= storedFields_)
+            continue;
+        const ColumnType t = refresh->column(i).type;
+        if (t == ColumnType::Blob || t == ColumnType::TextBlob) {
+            const std::optional<BlobId> id = refresh->blobId(i);
+            values[static_cast<std::size_t>(f)] = id ? QVariant::fromValue(*id) : QVariant();
+        } else {
+            values[static_cast<std::size_t>(f)] = refresh->value(i);
+        }
+    }
+    return true;
 }
 
 } // namespace pv::fb

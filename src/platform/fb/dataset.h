@@ -1,7 +1,9 @@
 #pragma once
 
+#include "platform/fb/error.h"
 #include "platform/fb/fieldvalue.h"
 #include "platform/fb/statement.h"
+#include "platform/fb/tabledescription.h"
 
 #include <QHash>
 #include <QObject>
@@ -42,15 +44,35 @@ private:
     int row_;
 };
 
-// An editable data set over a select statement, with the insert, modify, delete and refresh
-// statements that write it back. Those statements name their values ":FIELD" (the record's
-// value) and ":OLD_FIELD" (the value as read from the database); the select may take named
-// parameters set with setParam. Every value is bound, never pasted into SQL.
+// Another workstation changed (or deleted) the row this one was saving or deleting, since it was
+// read: nothing was written, and the record keeps what the user typed.
+class RowChangedElsewhere : public Error {
+public:
+    enum class Kind { Changed, Deleted };
+    explicit RowChangedElsewhere(Kind kind);
+    Kind kind() const { return kind_; }
+
+private:
+    Kind kind_;
+};
+
+// An editable data set over a select statement. It reads through the transaction it is made
+// with (browsing lists use a read-only one) and writes through the transaction a post or a
+// remove is given: the unit of work of the user's action. The select may take named parameters
+// set with setParam. Every value is bound, never pasted into SQL.
+//
+// Its writes come from the table's description (setTable): an insert of every column, a delete by
+// the key, a refresh by the key, and an update that is narrow and optimistic: it writes only the
+// columns that changed, and only where they still hold the values that were read. So two
+// workstations editing different columns of a row both keep their changes, and one that changed
+// what this one was changing, or deleted the row, makes the post throw RowChangedElsewhere
+// instead of being overwritten. Explicit statements (setInsertSql and the rest, values named
+// ":FIELD" and ":OLD_FIELD") may stand in for the description's.
 //
 // Rows are read whole when the data set opens; blobs are read when first used. A new record
-// starts with append(), a change with edit(); post() writes it at once (and re-reads the row
-// with the refresh statement), cancel() forgets it. When posting fails the exception goes to
-// the caller and the record stays in edit with what the user typed.
+// starts with append(), a change with edit(); post() writes it at once (and re-reads the row),
+// cancel() forgets it. When posting fails the exception goes to the caller and the record stays
+// in edit with what the user typed.
 class DataSet : public QObject, public FieldAccess<DataSet> {
     Q_OBJECT
 public:
@@ -58,6 +80,9 @@ public:
     ~DataSet() override;
 
     Transaction& transaction() const { return transaction_; }
+    // The table the data set writes, and its columns and key.
+    void setTable(const TableDescription& table);
+    const TableDescription& table() const { return table_; }
     void setSelectSql(const QString& sql);
     void setInsertSql(const QString& sql);
     void setModifySql(const QString& sql);
@@ -103,10 +128,18 @@ public:
 
     void append();
     void edit();
-    void post();
+    // Writes the record in edit through `writer` (the unit of work's transaction); post() writes
+    // through the data set's own transaction.
+    void post(Transaction& writer);
+    void post() { post(transaction_); }
     void cancel();
-    // Deletes the current row in the database and from the data set.
-    void remove();
+    // Deletes the current row in the database and from the data set; RowChangedElsewhere when
+    // another workstation deleted it first.
+    void remove(Transaction& writer);
+    void remove() { remove(transaction_); }
+    // Reads the current row again (another workstation may have changed it); a row that is no
+    // longer there leaves the data set. False in that case.
+    bool reloadCurrent();
 
     // The current record (the edit buffer while editing).
     QVariant value(const QString& field) const;
@@ -142,10 +175,18 @@ private:
     const Row& rowData(int row) const;
     QVariant resolve(const QVariant& cell) const;
     QVariant rawValue(int row, int field) const;
-    // Runs one of the write statements with the current record's values.
-    void runWrite(const QString& sql, std::unique_ptr<Statement>& cache, const Row& values, const Row& old);
+    // Runs one of the explicit write statements with the current record's values; rows changed.
+    qint64 runWrite(Transaction& writer, const QString& sql, const Row& values, const Row& old);
     std::vector<QVariant> bindValues(const QStringList& names, const Row& values, const Row& old) const;
-    void refreshRow(int row, Row& values);
+    void insertFromTable(Transaction& writer);
+    void updateFromTable(Transaction& writer);
+    void deleteFromTable(Transaction& writer, const Row& row);
+    bool sameValue(int field, const QVariant& now, const QVariant& before) const;
+    std::vector<QVariant> keyValues(const Row& row) const;
+    QString keyCondition() const;
+    [[noreturn]] void changedElsewhere(Transaction& writer, const Row& row) const;
+    // Re-reads a row by its key through `reader`; false when it is no longer there.
+    bool refreshRow(Transaction& reader, Row& values);
     void setState(DataSetState s);
     void setCurrent(int row);
 
@@ -157,6 +198,7 @@ private:
     std::function<void(DataSet&)> onNewRecord_;
     std::function<void(DataSet&)> beforePost_;
     std::vector<Calculated> calculated_;
+    TableDescription table_;
 
     std::vector<FieldDef> fields_;
     QHash<QString, int> fieldIndex_;
@@ -167,11 +209,6 @@ private:
     int current_ = -1;
     bool eof_ = true;
     DataSetState state_ = DataSetState::Inactive;
-    std::unique_ptr<Statement> insert_, modify_, delete_, refresh_;
 };
-
-// Gives a data set over one table the insert, modify, delete and refresh statements of these
-// columns, keyed on `key` (which must be one of them). Names are program constants.
-void setTableWrites(DataSet& dataSet, const QString& table, const QStringList& columns, const QString& key);
 
 } // namespace pv::fb

@@ -69,6 +69,11 @@ QString Error::userText(const QString& database) const {
     return text + QString::fromUtf8(what) + QStringLiteral("\n\nDetalle: ") + message_;
 }
 
+bool Error::isConnectionLost() const {
+    return hasGdsCode(isc_network_error) || hasGdsCode(isc_net_read_err) || hasGdsCode(isc_net_write_err) ||
+           hasGdsCode(isc_conn_lost) || hasGdsCode(isc_att_shutdown) || hasGdsCode(isc_shutdown);
+}
+
 bool Error::isConnectionFailure() const {
     return hasGdsCode(isc_network_error) || hasGdsCode(isc_net_connect_err) || hasGdsCode(isc_net_read_err) ||
            hasGdsCode(isc_net_write_err) || hasGdsCode(isc_conn_lost) || hasGdsCode(isc_shutdown) ||

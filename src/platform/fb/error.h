@@ -26,6 +26,9 @@ public:
     bool isUniqueViolation() const;
     bool isForeignKeyViolation() const;
     bool isConnectionFailure() const;
+    // The connection to a server was there and is gone (the server stopped, the network failed):
+    // reconnecting may help, the same statement again will not.
+    bool isConnectionLost() const;
 
     // The error as a user of the practice reads it: what happened and what to do, in Spanish,
     // naming the database when the caller knows it ("la base de datos del registro de

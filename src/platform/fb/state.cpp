@@ -76,35 +76,91 @@ TransactionState::TransactionState(std::shared_ptr<AttachmentState> att,
 }
 
 TransactionState::~TransactionState() {
-    rollbackQuietly();
+    if (leader) {
+        leader->follower = nullptr;
+    } else {
+        rollbackQuietly();
+        if (follower)
+            follower->leader = nullptr;
+    }
     auto& list = attachment->transactions;
     list.erase(std::remove(list.begin(), list.end(), this), list.end());
 }
 
+void TransactionState::join(TransactionState& second) {
+    if (active() || second.active() || leader || follower || second.leader || second.follower)
+        throw Error(QStringLiteral("Only two transactions not yet started can be joined."));
+    follower = &second;
+    second.leader = this;
+}
+
 void TransactionState::start() {
+    if (leader) {
+        leader->start();
+        return;
+    }
     if (handle)
         throw Error(QStringLiteral("The transaction is already active."));
     Status status;
-    handle = attachment->get()->startTransaction(&status, static_cast<unsigned>(tpb.size()), tpb.data());
+    Firebird::ITransaction* own =
+        attachment->get()->startTransaction(&status, static_cast<unsigned>(tpb.size()), tpb.data());
+    if (follower) {
+        Firebird::ITransaction* other = nullptr;
+        try {
+            other = follower->attachment->get()->startTransaction(
+                &status, static_cast<unsigned>(follower->tpb.size()), follower->tpb.data());
+            // One transaction over both databases; the two parts are released by the join.
+            own = own->join(&status, other);
+        } catch (const Error&) {
+            Status quiet;
+            try {
+                own->rollback(&quiet);
+            } catch (const Error&) {
+                own->release();
+            }
+            if (other) {
+                try {
+                    other->rollback(&quiet);
+                } catch (const Error&) {
+                    other->release();
+                }
+            }
+            throw;
+        }
+        ++follower->generation;
+    }
+    handle = own;
     ++generation;
 }
 
 Firebird::ITransaction* TransactionState::started() {
+    if (leader)
+        return leader->started();
     if (!handle)
         start();
     return handle;
 }
 
 void TransactionState::commit() {
+    if (leader) {
+        leader->commit();
+        return;
+    }
     if (!handle)
         return;
     closeCursors();
+    if (follower)
+        follower->closeCursors();
     Status status;
-    handle->commit(&status); // releases the interface on success
+    handle->commit(&status); // two phases when it spans two databases; releases on success
     handle = nullptr;
 }
 
 void TransactionState::commitRetaining() {
+    if (leader) {
+        leader->commitRetaining();
+        return;
+    }
     if (!handle)
         return;
     Status status;
@@ -112,9 +168,15 @@ void TransactionState::commitRetaining() {
 }
 
 void TransactionState::rollback() {
+    if (leader) {
+        leader->rollback();
+        return;
+    }
     if (!handle)
         return;
     closeCursors();
+    if (follower)
+        follower->closeCursors();
     Status status;
     try {
         handle->rollback(&status);
@@ -128,6 +190,10 @@ void TransactionState::rollback() {
 }
 
 void TransactionState::rollbackRetaining() {
+    if (leader) {
+        leader->rollbackRetaining();
+        return;
+    }
     if (!handle)
         return;
     Status status;

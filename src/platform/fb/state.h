@@ -5,6 +5,8 @@
 // rolls back whatever transactions are still open.
 
 #include "platform/fb/api.h"
+#include "platform/fb/attachment.h"
+#include "platform/fb/credentials.h"
 
 #include <QString>
 #include <cstdint>
@@ -31,6 +33,9 @@ struct AttachmentState {
     Firebird::IAttachment* handle = nullptr;
     QString database;
     ConnectionCharset charset = ConnectionCharset::Utf8;
+    // What it was opened with, so that it can be opened again after a lost connection.
+    Credentials credentials;
+    ConnectOptions options;
     std::vector<TransactionState*> transactions;
 
     ~AttachmentState();
@@ -56,17 +61,23 @@ protected:
     virtual ~CursorOwner() = default;
 };
 
+// A transaction on one attachment. Two of them can be joined into one transaction over two
+// databases (the engine's distributed transaction, committed in two phases): the leader owns the
+// joined handle, the follower lends it for its own database's statements, and a commit or
+// rollback of either ends both.
 struct TransactionState {
     std::shared_ptr<AttachmentState> attachment;
     Firebird::ITransaction* handle = nullptr;
     std::vector<unsigned char> tpb;
     std::vector<CursorOwner*> cursors;
     std::uint64_t generation = 0; // grows at every start
+    TransactionState* leader = nullptr;
+    TransactionState* follower = nullptr;
 
     explicit TransactionState(std::shared_ptr<AttachmentState> att, std::vector<unsigned char> parameters);
     ~TransactionState();
 
-    bool active() const { return handle != nullptr; }
+    bool active() const { return leader ? leader->active() : handle != nullptr; }
     void start();
     Firebird::ITransaction* started(); // starts on demand
     void commit();
@@ -78,6 +89,9 @@ struct TransactionState {
 
     void addCursor(CursorOwner* owner);
     void removeCursor(CursorOwner* owner) noexcept;
+
+    // Makes `second` follow this transaction: both then run as one over the two databases.
+    void join(TransactionState& second);
 };
 
 } // namespace pv::fb::detail

@@ -9,7 +9,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPdfWriter>
-#include <QPrinter>
 #include <QTextDocument>
 
 namespace pv::report {
@@ -103,7 +102,9 @@ void paintItem(QPainter& p, const PreparedItem& item, int page, int total) {
     }
 }
 
-QPageLayout layoutOf(const PreparedPage& page) {
+} // namespace
+
+QPageLayout pageLayoutOf(const PreparedPage& page) {
     // Paper sizes are given upright; a page wider than tall is that paper turned.
     const bool landscape = page.size.width() > page.size.height();
     const QSizeF upright = landscape ? page.size.transposed() : page.size;
@@ -111,8 +112,6 @@ QPageLayout layoutOf(const PreparedPage& page) {
     return QPageLayout(size, landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
                        QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
 }
-
-} // namespace
 
 void paintPage(QPainter& painter, const PreparedReport& report, int index) {
     const int number = report.pageNumber(index);
@@ -147,13 +146,13 @@ bool writePdf(const PreparedReport& report, const QString& path, const PdfMetada
         writer.setResolution(static_cast<int>(kDotsPerInch));
         writer.setTitle(metadata.title);
         writer.setCreator(metadata.creator);
-        writer.setPageLayout(layoutOf(report.page(0)));
+        writer.setPageLayout(pageLayoutOf(report.page(0)));
         QPainter painter;
         if (!painter.begin(&writer))
             return false;
         for (int i = 0; i < report.pageCount(); ++i) {
             if (i > 0) {
-                writer.setPageLayout(layoutOf(report.page(i)));
+                writer.setPageLayout(pageLayoutOf(report.page(i)));
                 writer.newPage();
             }
             paintPage(painter, report, i);
@@ -162,38 +161,6 @@ bool writePdf(const PreparedReport& report, const QString& path, const PdfMetada
             return false;
     }
     return QFile::exists(path) && setPdfInfo(path, metadata);
-}
-
-void printPages(const PreparedReport& report, QPrinter& printer, int copies) {
-    if (report.pageCount() == 0)
-        return;
-    copies = std::max(1, copies);
-    int rounds = copies;
-    if (printer.supportsMultipleCopies()) {
-        printer.setCopyCount(copies);
-        rounds = 1;
-    }
-    printer.setFullPage(true);
-    printer.setPageLayout(layoutOf(report.page(0)));
-    QPainter painter;
-    if (!painter.begin(&printer))
-        return;
-    const double scale = printer.resolution() / kDotsPerInch;
-    bool first = true;
-    for (int round = 0; round < rounds; ++round) {
-        for (int i = 0; i < report.pageCount(); ++i) {
-            if (!first) {
-                printer.setPageLayout(layoutOf(report.page(i)));
-                printer.newPage();
-            }
-            first = false;
-            painter.save();
-            painter.scale(scale, scale);
-            paintPage(painter, report, i);
-            painter.restore();
-        }
-    }
-    painter.end();
 }
 
 } // namespace pv::report

@@ -3,10 +3,10 @@
 #include "platform/report/prepared.h"
 
 #include <QImage>
+#include <QPageLayout>
 #include <QString>
 
 class QPainter;
-class QPrinter;
 
 namespace pv::report {
 
@@ -28,7 +28,7 @@ struct PdfMetadata {
 // Writes every page to a PDF file, without asking anything; false when the file cannot be written.
 bool writePdf(const PreparedReport& report, const QString& path, const PdfMetadata& metadata);
 
-// Prints every page `copies` times on a printer that is set up already.
-void printPages(const PreparedReport& report, QPrinter& printer, int copies);
+// The paper of a prepared page, upright or turned, without margins.
+QPageLayout pageLayoutOf(const PreparedPage& page);
 
 } // namespace pv::report

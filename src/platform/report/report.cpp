@@ -3,10 +3,12 @@
 #include "platform/report/templatexml.h"
 #include "platform/report/tfdesigner.h"
 #include "platform/report/tfpreview.h"
+#include "platform/report/units.h"
 #include "platform/runtime/clock.h"
 #include "platform/runtime/uiservice.h"
 
 #include <QFileInfo>
+#include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -23,6 +25,39 @@ bool dialogChooser(QPrinter& printer, QWidget* parent) {
 Report::PrinterChooser& chooser() {
     static Report::PrinterChooser current = dialogChooser;
     return current;
+}
+
+// Prints every page `copies` times on a printer that is set up already.
+void printPages(const PreparedReport& report, QPrinter& printer, int copies) {
+    if (report.pageCount() == 0)
+        return;
+    copies = std::max(1, copies);
+    int rounds = copies;
+    if (printer.supportsMultipleCopies()) {
+        printer.setCopyCount(copies);
+        rounds = 1;
+    }
+    printer.setFullPage(true);
+    printer.setPageLayout(pageLayoutOf(report.page(0)));
+    QPainter painter;
+    if (!painter.begin(&printer))
+        return;
+    const double scale = printer.resolution() / kDotsPerInch;
+    bool first = true;
+    for (int round = 0; round < rounds; ++round) {
+        for (int i = 0; i < report.pageCount(); ++i) {
+            if (!first) {
+                printer.setPageLayout(pageLayoutOf(report.page(i)));
+                printer.newPage();
+            }
+            first = false;
+            painter.save();
+            painter.scale(scale, scale);
+            paintPage(painter, report, i);
+            painter.restore();
+        }
+    }
+    painter.end();
 }
 
 PdfMetadata& pdfDefaults() {

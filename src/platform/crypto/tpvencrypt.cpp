@@ -1,4 +1,4 @@
-#include "users/tpvencrypt.h"
+#include "platform/crypto/tpvencrypt.h"
 
 #include "platform/codec/cp1252.h"
 #include "platform/ini/inifile.h"

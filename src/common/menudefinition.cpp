@@ -1,4 +1,4 @@
-#include "app/menudefinition.h"
+#include "common/menudefinition.h"
 
 namespace pv {
 
