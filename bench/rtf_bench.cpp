@@ -19,12 +19,14 @@ QByteArray visitReport(int n) {
                    "{\\f1\\fnil\\fcharset2 Symbol;}}\r\n{\\colortbl ;\\red255\\green0\\blue0;}\r\n"
                    "\\viewkind4\\uc1\\pard\\lang3082\\b\\f0\\fs24 Informe de la visita n\\'ba ";
     r += QByteArray::number(n);
-    r += "\\b0\\fs20\\par\r\n\\par\r\n\\cf1\\b Alergias:\\cf0\\b0  penicilina y \\'e1cido acetilsalic\\'edlico\\par\r\n";
+    r += "\\b0\\fs20\\par\r\n\\par\r\n\\cf1\\b Alergias:\\cf0\\b0  penicilina y \\'e1cido "
+         "acetilsalic\\'edlico\\par\r\n";
     for (int p = 0; p < 8; ++p) {
-        r += "\\pard\\qj Exploraci\\'f3n f\\'edsica sin hallazgos relevantes. El paciente refiere mejor\\'eda "
-             "desde la \\'faltima revisi\\'f3n, con dolor ocasional en la regi\\'f3n lumbar que cede con "
-             "reposo. Se recomienda continuar con el tratamiento pautado y ejercicios de estiramiento "
-             "diarios; control en ";
+        r +=
+            "\\pard\\qj Exploraci\\'f3n f\\'edsica sin hallazgos relevantes. El paciente refiere mejor\\'eda "
+            "desde la \\'faltima revisi\\'f3n, con dolor ocasional en la regi\\'f3n lumbar que cede con "
+            "reposo. Se recomienda continuar con el tratamiento pautado y ejercicios de estiramiento "
+            "diarios; control en ";
         r += QByteArray::number(2 + (n + p) % 6);
         r += " semanas. Tensi\\'f3n arterial 12/8, peso estable, auscultaci\\'f3n normal.\\par\r\n";
     }
@@ -87,7 +89,8 @@ BENCHMARK(WriteOneReport)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
     // Documents need a font database, hence a GUI application (offscreen is enough).
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    qputenv("QT_QPA_PLATFORM",
+            qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QGuiApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))

@@ -20,8 +20,10 @@ function(pv_add_library name)
         <QtCore/QDateTime> <vector> <memory> <string>)
 endfunction()
 
+include(GoogleTest)
+
 # pv_add_test(<name> SOURCES ... LIBS ... [LABELS ...])
-# One executable per group of related suites; CTest runs each executable as one test.
+# One executable per group of related suites.
 function(pv_add_test name)
     cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
@@ -34,11 +36,18 @@ function(pv_add_test name)
     if(NOT ARG_TIMEOUT)
         set(ARG_TIMEOUT 600)
     endif()
-    add_test(NAME ${name} COMMAND ${name} --gtest_color=no)
-    set_tests_properties(${name} PROPERTIES
-        TIMEOUT ${ARG_TIMEOUT}
-        LABELS "${ARG_LABELS}"
-        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;PV_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+    # Each test case is a CTest test of its own: a failure names its case, and cases run in
+    # parallel. The cases are listed when the tests run, so building never runs a test program.
+    # The source folder reaches the tests compiled in (PV_SOURCE_DIR); only the screen is set here.
+    set(properties TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT QT_QPA_PLATFORM=offscreen)
+    if(ARG_LABELS)
+        list(APPEND properties LABELS "${ARG_LABELS}")
+    endif()
+    gtest_discover_tests(${name}
+        EXTRA_ARGS --gtest_color=no
+        DISCOVERY_MODE PRE_TEST
+        DISCOVERY_TIMEOUT 120
+        PROPERTIES ${properties})
 endfunction()
 
 # The link libraries a target reaches, directly or through others (targets and Qt's imported ones).

@@ -3,6 +3,8 @@
 #
 #   fbserver.sh start            prints PV_FB_SERVER_DIR=, PV_FB_SERVER_PORT=, PV_FB_SERVER_DATA=
 #   fbserver.sh stop <dir>       stops the server started in <dir> and removes the folder
+#   fbserver.sh pause <dir>      stops the server's process and keeps its folder and databases
+#   fbserver.sh resume <dir>     starts it again on the same port (a server that died and came back)
 #
 # Each server has its own folder: its configuration (listening on 127.0.0.1 and a free port
 # only), its own copy of the security database with the SYSDBA password set through the embedded
@@ -59,30 +61,42 @@ CONF
 
     chown -R firebird:firebird "$dir"
     chmod 0750 "$dir"
+    if ! launch "$dir"; then
+        stop "$dir"
+        exit 1
+    fi
+    echo "PV_FB_SERVER_DIR=$dir"
+    echo "PV_FB_SERVER_PORT=$port"
+    echo "PV_FB_SERVER_DATA=$dir/data"
+}
+
+# Runs the server of a prepared folder and waits until it listens.
+launch() {
+    local dir="$1" port
+    port=$(sed -n 's/^RemoteServicePort = //p' "$dir/root/firebird.conf")
     # setpriv changes user and then runs the server itself, so the recorded process is the server.
     env FIREBIRD="$dir/root" FIREBIRD_LOCK="$dir/lock" FIREBIRD_TMP="$dir/lock" \
         setpriv --reuid=firebird --regid=firebird --init-groups "$server_bin" \
-        >"$dir/server.log" 2>&1 </dev/null &
+        >>"$dir/server.log" 2>&1 </dev/null &
     echo $! > "$dir/pid"
-
     for _ in $(seq 1 100); do
         if (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; then
-            echo "PV_FB_SERVER_DIR=$dir"
-            echo "PV_FB_SERVER_PORT=$port"
-            echo "PV_FB_SERVER_DATA=$dir/data"
             return 0
         fi
         sleep 0.1
     done
     echo "Firebird server did not start listening on port $port:" >&2
     cat "$dir/server.log" >&2 || true
-    stop "$dir"
-    exit 1
+    return 1
 }
 
-stop() {
-    local dir="${1:?folder of the server to stop}"
-    case "$dir" in /tmp/pulvana-fbserver.*) ;; *) echo "not a server folder: $dir" >&2; exit 1 ;; esac
+checked_folder() {
+    case "$1" in /tmp/pulvana-fbserver.*) ;; *) echo "not a server folder: $1" >&2; exit 1 ;; esac
+}
+
+# Ends the server's process (and so every connection to it).
+kill_server() {
+    local dir="$1"
     if [ -f "$dir/pid" ]; then
         local pid
         pid=$(cat "$dir/pid")
@@ -92,12 +106,33 @@ stop() {
             sleep 0.1
         done
         kill -KILL "$pid" 2>/dev/null || true
+        rm -f "$dir/pid"
     fi
+}
+
+pause() {
+    local dir="${1:?folder of the server to pause}"
+    checked_folder "$dir"
+    kill_server "$dir"
+}
+
+resume() {
+    local dir="${1:?folder of the server to resume}"
+    checked_folder "$dir"
+    launch "$dir" || exit 1
+}
+
+stop() {
+    local dir="${1:?folder of the server to stop}"
+    checked_folder "$dir"
+    kill_server "$dir"
     rm -rf "$dir"
 }
 
 case "${1:-}" in
     start) start ;;
     stop) stop "${2:-}" ;;
-    *) echo "usage: $0 start | stop <dir>" >&2; exit 2 ;;
+    pause) pause "${2:-}" ;;
+    resume) resume "${2:-}" ;;
+    *) echo "usage: $0 start | stop <dir> | pause <dir> | resume <dir>" >&2; exit 2 ;;
 esac

@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
     # compiler and build
-    g++ cmake ninja-build ccache pkg-config git
+    g++ cmake ninja-build ccache pkg-config git clang-format
     # widgets, printing, charts, fonts metric-compatible with Arial
     qt6-base-dev qt6-base-dev-tools libqt6svg6 qt6-charts-dev fonts-liberation2 libgl-dev
     # Qt's own dialogs and buttons in Spanish

@@ -6,6 +6,7 @@
 #include "common/programuiservice.h"
 #include "config/runstate.h"
 #include "config/tpvconfig.h"
+#include "db/connectionloss.h"
 #include "platform/runtime/clock.h"
 #include "platform/runtime/programend.h"
 #include "platform/runtime/uiservice.h"
@@ -17,6 +18,7 @@ int main(int argc, char** argv) {
     pv::Application::blockTerminationSignals();
     pv::Application app(argc, argv);
     pv::setUi(std::make_unique<pv::ProgramUiService>());
+    pv::Application::setDatabaseErrorHandler(pv::showDatabaseError);
     pv::applyCommandLine(QCoreApplication::arguments(), pv::runState());
     try {
         // Dates are shown, typed and stored in the program's own format, whatever the

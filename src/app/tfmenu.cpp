@@ -10,6 +10,7 @@
 #include "db/formatting.h"
 #include "log/logactions.h"
 #include "log/tpvlog.h"
+#include "platform/fb/error.h"
 #include "platform/runtime/programend.h"
 #include "platform/runtime/uiservice.h"
 #include "users/menurights.h"
@@ -304,8 +305,12 @@ void TfMenu::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
-    if (TpvLog::exists())
-        TpvLog::instance().post(runState().CurrentUserId, LogLogout);
+    try {
+        if (TpvLog::exists())
+            TpvLog::instance().post(runState().CurrentUserId, LogLogout);
+    } catch (const fb::Error&) {
+        // A server that is gone does not keep the program from closing, nor repeats its error.
+    }
     TpvFormUtils().SaveFormPosition(this, 1);
     event->accept();
 }

@@ -33,7 +33,7 @@ bool recoverLostConnection(const fb::Error& error) {
             "se ha guardado, pero sigue en pantalla.") +
         blankLine() + QStringLiteral("¿ Desea volver a conectar ?") + blankLine() +
         QStringLiteral("Detalle: ") + error.message();
-    while (ui().ask(MessageKind::Warning, kCaption, question, {Answer::Yes, Answer::No}, Answer::Yes) ==
+    while (ui().ask(MessageKind::Warning, kCaption, question, {Answer::Yes, Answer::No}, Answer::No) ==
            Answer::Yes) {
         try {
             if (Tdm::exists())

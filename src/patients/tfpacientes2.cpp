@@ -365,9 +365,13 @@ void TfPacientes2::writeRow() {
         pac.edit();
     pac.setValue(QStringLiteral("HISTORIA"), history_->text().toInt());
     for (std::size_t i = 0; i < texts_.size(); ++i) {
-        const QString text = texts_[i]->text();
-        const bool asTyped = kTextFields[i].column == QByteArrayLiteral("CP");
-        pac.setValue(QLatin1String(kTextFields[i].column), asTyped ? text : text.trimmed());
+        const QString column = QLatin1String(kTextFields[i].column);
+        const bool asTyped = column == u"CP";
+        const QString text = asTyped ? texts_[i]->text() : texts_[i]->text().trimmed();
+        // A field left empty keeps an empty column as it was (NULL), so that saving the file does
+        // not touch it.
+        const bool stillEmpty = text.isEmpty() && pac.oldValue(column).isNull();
+        pac.setValue(column, stillEmpty ? QVariant() : QVariant(text));
     }
     const QDate birth = birth_->GetAsDate();
     pac.setValue(QStringLiteral("FNACI"), birth.isValid() ? QVariant(birth) : QVariant());
@@ -376,9 +380,18 @@ void TfPacientes2::writeRow() {
     pac.setValue(QStringLiteral("GS2"), textOrNull(rh_->currentText()));
     pac.setValue(QStringLiteral("SEGURO"),
                  insurer_->Selected() ? QVariant(insurer_->GetKeyInt()) : QVariant());
-    pac.setValue(QStringLiteral("TARIFA"), rate_->currentData());
-    for (const auto& [box, column] : flags_)
-        pac.setValue(QLatin1String(column), box->isChecked() ? QStringLiteral("S") : QStringLiteral("N"));
+    // A row written before the rate table and the flags had values keeps its empty ones while the
+    // user leaves them as shown: otherwise every save would change them, and two workstations
+    // editing different fields of it would seem to edit the same one.
+    const QVariant rate = rate_->currentData();
+    const bool defaultRate = rate.toInt() == 0 && pac.oldValue(QStringLiteral("TARIFA")).isNull();
+    pac.setValue(QStringLiteral("TARIFA"), defaultRate ? QVariant() : rate);
+    for (const auto& [box, column] : flags_) {
+        const QVariant before = pac.oldValue(QLatin1String(column));
+        const bool keep = !box->isChecked() && before.toString().trimmed() != u"S" && !swAlta;
+        pac.setValue(QLatin1String(column),
+                     keep ? before : QVariant(box->isChecked() ? QStringLiteral("S") : QStringLiteral("N")));
+    }
     if (notes_->toPlainText() != loadedNotes_)
         pac.setValue(QStringLiteral("OBS"), notes_->toPlainText());
     pac.setValue(QStringLiteral("FOTO"), photo_.isEmpty() ? QVariant() : QVariant(photo_));

@@ -64,6 +64,14 @@ QString FirebirdServer::databasePath(const QString& fileName) const {
     return QStringLiteral("127.0.0.1/%1:%2/%3").arg(port_).arg(dataFolder_, fileName);
 }
 
+bool FirebirdServer::pause() {
+    return QProcess::execute(script(), {QStringLiteral("pause"), folder_}) == 0;
+}
+
+bool FirebirdServer::resume() {
+    return QProcess::execute(script(), {QStringLiteral("resume"), folder_}) == 0;
+}
+
 pv::fb::Credentials FirebirdServer::credentials() const {
     return pv::fb::Credentials::configured();
 }

@@ -18,6 +18,10 @@ public:
     // "127.0.0.1/<port>:<data folder>/<file>"
     QString databasePath(const QString& fileName) const;
     pv::fb::Credentials credentials() const;
+    // Ends the server's process, keeping its databases, and starts it again on the same port:
+    // a server that died under the workstations and came back.
+    bool pause();
+    bool resume();
 
 private:
     FirebirdServer();

@@ -53,6 +53,11 @@ bool Application::speakSpanish() {
 
 namespace {
 
+std::function<void(const fb::Error&)>& databaseErrorHandler() {
+    static std::function<void(const fb::Error&)> handler;
+    return handler;
+}
+
 sigset_t terminationSignals() {
     sigset_t set;
     sigemptyset(&set);
@@ -88,6 +93,10 @@ void Application::handleTerminationSignals(std::function<void()> onSignal) {
     }).detach();
 }
 
+void Application::setDatabaseErrorHandler(std::function<void(const fb::Error&)> handler) {
+    databaseErrorHandler() = std::move(handler);
+}
+
 void Application::showUncaught(const QString& message) {
     try {
         ui().error(message);
@@ -109,7 +118,15 @@ bool Application::notify(QObject* receiver, QEvent* event) {
         pendingExit_ = end.exitCode;
         QCoreApplication::exit(end.exitCode);
     } catch (const fb::Error& e) {
-        showUncaught(e.userText()); // a database error the screen left to us, in Spanish
+        // A database error the screen left to us, in Spanish.
+        try {
+            if (databaseErrorHandler())
+                databaseErrorHandler()(e);
+            else
+                showUncaught(e.userText());
+        } catch (...) {
+            showUncaught(e.userText());
+        }
     } catch (const std::exception& e) {
         showUncaught(QString::fromUtf8(e.what()));
     }

@@ -5,6 +5,10 @@
 
 namespace pv {
 
+namespace fb {
+class Error;
+}
+
 // The program's application object. An exception that escapes an event handler (a database
 // error a screen does not catch, a file that cannot be written) is shown in the standard error
 // box with its message and the window stays open; endProgram() inside the event loop ends it.
@@ -35,6 +39,11 @@ public:
 
     // The text the error box shows for an exception escaping an event handler.
     static void showUncaught(const QString& message);
+
+    // How a database error that escaped an event handler is shown; by default its Spanish
+    // explanation in the error box. The program sets the one that offers to reconnect after a
+    // lost connection.
+    static void setDatabaseErrorHandler(std::function<void(const fb::Error&)> handler);
 
 private:
     int pendingExit_ = -1;
