@@ -60,8 +60,9 @@ protected:
             fb::Attachment db = fb::Attachment::attach(run.PathDb, server.credentials());
             fb::UnitOfWork unit(db);
             fb::execute(unit.main(),
-                        QStringLiteral("insert into pacientes (historia, nombre, app1, apellidos, appnom, telefono, "
-                                       "direccion) values (1, 'ANA', 'ROS', 'ROS', 'ROS, ANA', '900', 'C/ MAYOR 1')"));
+                        QStringLiteral(
+                            "insert into pacientes (historia, nombre, app1, apellidos, appnom, telefono, "
+                            "direccion) values (1, 'ANA', 'ROS', 'ROS', 'ROS, ANA', '900', 'C/ MAYOR 1')"));
             unit.commit();
         }
         // The other workstation first: the data module of the run is the last one made, this one's.
@@ -74,7 +75,8 @@ protected:
         resetRunState();
     }
     QVariant stored(const QString& column) {
-        fb::Attachment db = fb::Attachment::attach(run.PathDb, pvtest::FirebirdServer::shared().credentials());
+        fb::Attachment db =
+            fb::Attachment::attach(run.PathDb, pvtest::FirebirdServer::shared().credentials());
         fb::Transaction tr(db, fb::TransactionOptions::readOnlyCommitted());
         return fb::queryValue(tr, QStringLiteral("select %1 from pacientes where historia=1").arg(column));
     }
@@ -110,7 +112,8 @@ TEST_F(TwoWorkstationsTest, AnEditOfTheSameFieldIsReportedToTheSecondAndKeepsWha
     EXPECT_TRUE(ui->texts().last().startsWith(
         QStringLiteral("Otro puesto ha cambiado estos mismos datos mientras usted los tenía abiertos.")))
         << ui->texts().last().toStdString();
-    EXPECT_EQ(child<QLineEdit>(*ours, "EdTelefono")->text(), QStringLiteral("222")) << "nothing typed is lost";
+    EXPECT_EQ(child<QLineEdit>(*ours, "EdTelefono")->text(), QStringLiteral("222"))
+        << "nothing typed is lost";
     EXPECT_EQ(stored(QStringLiteral("telefono")).toString(), QStringLiteral("111"));
 
     ui->thenAnswer(Answer::Yes);
@@ -141,7 +144,8 @@ TEST_F(TwoWorkstationsTest, APatientDeletedElsewhereIsNeverSaved) {
 // refused by a trigger).
 TEST_F(TwoWorkstationsTest, AFailureAtTheLastStepLeavesNothingWritten) {
     {
-        fb::Attachment db = fb::Attachment::attach(run.PathDb, pvtest::FirebirdServer::shared().credentials());
+        fb::Attachment db =
+            fb::Attachment::attach(run.PathDb, pvtest::FirebirdServer::shared().credentials());
         fb::UnitOfWork unit(db);
         fb::execute(unit.main(), QStringLiteral("drop sequence IDHISTORIA"));
         unit.commit();
@@ -159,24 +163,31 @@ TEST_F(TwoWorkstationsTest, AFailureAtTheLastStepLeavesNothingWritten) {
         << "the patient is not saved without its generator step";
 
     {
-        fb::Attachment docs = fb::Attachment::attach(run.PathDbDoc, pvtest::FirebirdServer::shared().credentials());
+        fb::Attachment docs =
+            fb::Attachment::attach(run.PathDbDoc, pvtest::FirebirdServer::shared().credentials());
         fb::UnitOfWork unit(docs);
-        fb::execute(unit.main(), QStringLiteral("insert into documentos (id, tipo, idtipo1, idtipo2) values (1, 'PAX', 1, 0)"));
-        fb::execute(unit.main(), QStringLiteral("create exception NO_BORRAR 'Los documentos no se borran hoy'"));
+        fb::execute(
+            unit.main(),
+            QStringLiteral("insert into documentos (id, tipo, idtipo1, idtipo2) values (1, 'PAX', 1, 0)"));
+        fb::execute(unit.main(),
+                    QStringLiteral("create exception NO_BORRAR 'Los documentos no se borran hoy'"));
         unit.commit();
     }
     {
-        fb::Attachment docs = fb::Attachment::attach(run.PathDbDoc, pvtest::FirebirdServer::shared().credentials());
+        fb::Attachment docs =
+            fb::Attachment::attach(run.PathDbDoc, pvtest::FirebirdServer::shared().credentials());
         fb::UnitOfWork unit(docs);
-        fb::execute(unit.main(), QStringLiteral("create trigger documentos_nunca for documentos before delete as "
-                                                "begin exception NO_BORRAR; end"));
+        fb::execute(unit.main(),
+                    QStringLiteral("create trigger documentos_nunca for documentos before delete as "
+                                   "begin exception NO_BORRAR; end"));
         unit.commit();
     }
     ASSERT_TRUE(mine->list.pax().IbdPac().locate(QStringLiteral("HISTORIA"), 1));
     ui->clear();
     ui->thenAnswer(Answer::Yes);
     EXPECT_FALSE(deletePatient(mine->list.pax()));
-    EXPECT_TRUE(ui->texts().last().startsWith(QStringLiteral("Ha ocurrido el siguiente error al borrar el paciente:")));
+    EXPECT_TRUE(ui->texts().last().startsWith(
+        QStringLiteral("Ha ocurrido el siguiente error al borrar el paciente:")));
     EXPECT_EQ(stored(QStringLiteral("appnom")).toString(), QStringLiteral("ROS, ANA"))
         << "the patient stays with the documents the other database kept";
 }
@@ -192,7 +203,8 @@ TEST_F(TwoWorkstationsTest, AServerThatDiesAndComesBackIsReconnectedAndTheSaveGo
     EXPECT_FALSE(ours->Guardar());
     const QStringList whileAway = ui->texts();
     ASSERT_GE(whileAway.size(), 3);
-    EXPECT_TRUE(whileAway[0].startsWith(QStringLiteral("Se ha perdido la conexión con el servidor de bases de datos.")));
+    EXPECT_TRUE(whileAway[0].startsWith(
+        QStringLiteral("Se ha perdido la conexión con el servidor de bases de datos.")));
     EXPECT_TRUE(whileAway[1].startsWith(QStringLiteral("Todavía no se puede conectar con el servidor")));
     EXPECT_EQ(child<QLineEdit>(*ours, "EdTelefono")->text(), QStringLiteral("444")) << "what was typed stays";
 
