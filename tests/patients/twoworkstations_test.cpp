@@ -161,6 +161,15 @@ TEST_F(TwoWorkstationsTest, AFailureAtTheLastStepLeavesNothingWritten) {
     fb::Transaction reading(look, fb::TransactionOptions::readOnlyCommitted());
     EXPECT_FALSE(fb::queryExists(reading, QStringLiteral("select 1 from pacientes where historia=50")))
         << "the patient is not saved without its generator step";
+    {
+        fb::Attachment db =
+            fb::Attachment::attach(run.PathDb, pvtest::FirebirdServer::shared().credentials());
+        fb::UnitOfWork unit(db);
+        fb::execute(unit.main(), QStringLiteral("create sequence IDHISTORIA"));
+        unit.commit();
+    }
+    EXPECT_TRUE(file.Guardar()) << "the same file saves once the cause is gone, as a new patient";
+    EXPECT_TRUE(fb::queryExists(reading, QStringLiteral("select 1 from pacientes where historia=50")));
 
     {
         fb::Attachment docs =
@@ -190,6 +199,7 @@ TEST_F(TwoWorkstationsTest, AFailureAtTheLastStepLeavesNothingWritten) {
         QStringLiteral("Ha ocurrido el siguiente error al borrar el paciente:")));
     EXPECT_EQ(stored(QStringLiteral("appnom")).toString(), QStringLiteral("ROS, ANA"))
         << "the patient stays with the documents the other database kept";
+    EXPECT_EQ(mine->list.pax().IbdPac().asInt("HISTORIA"), 1) << "and stays in the list";
 }
 
 TEST_F(TwoWorkstationsTest, AServerThatDiesAndComesBackIsReconnectedAndTheSaveGoesThrough) {

@@ -125,6 +125,11 @@ protected:
         ds.post(unit.main());
         unit.commit();
     }
+    QString committed(const QString& sql) {
+        Attachment look = Attachment::attach(path);
+        Transaction tr(look, TransactionOptions::readOnlyCommitted());
+        return queryValue(tr, sql).toString();
+    }
     QVariant stored(const char* column) {
         Attachment look = Attachment::attach(path);
         Transaction tr(look, TransactionOptions::readOnlyCommitted());
@@ -187,6 +192,67 @@ TEST_F(NarrowUpdateTest, ARowDeletedElsewhereIsNeverSavedOrDeletedSilently) {
     }
     EXPECT_FALSE(mine->reloadCurrent());
     EXPECT_EQ(mine->recordCount(), 0) << "the row leaves the list once reloaded";
+}
+
+// A save or a deletion whose unit fails after the data set's write leaves the data set as it was
+// before it: the record in edit, or in insert, with what was typed; the deleted row back in its
+// place. Otherwise the list would show a row that is not in the database, and the next save of it
+// would be taken for a row deleted elsewhere.
+TEST_F(NarrowUpdateTest, AUnitThatFailsAfterTheWriteLeavesTheDataSetAsItWas) {
+    insertSample(2, QStringLiteral("LUIS"));
+    mine->reopen();
+    const struct {
+        const char* what;
+        std::function<void(DataSet&, Transaction&)> write;
+        DataSetState stateAfter;
+        int rowsAfter;
+    } writes[] = {
+        {"a change",
+         [](DataSet& ds, Transaction& tr) {
+             ds.edit();
+             ds.setValue(QStringLiteral("NAME"), QStringLiteral("ANABEL"));
+             ds.post(tr);
+         },
+         DataSetState::Edit, 2},
+        {"a new row",
+         [](DataSet& ds, Transaction& tr) {
+             ds.append();
+             ds.setValue(QStringLiteral("ID"), 3);
+             ds.setValue(QStringLiteral("NAME"), QStringLiteral("EVA"));
+             ds.post(tr);
+         },
+         DataSetState::Insert, 3},
+        {"a deletion", [](DataSet& ds, Transaction& tr) { ds.remove(tr); }, DataSetState::Browse, 3},
+    };
+    for (const auto& w : writes) {
+        SCOPED_TRACE(w.what);
+        mine->first();
+        try {
+            UnitOfWork unit(db);
+            w.write(*mine, unit.main());
+            EXPECT_EQ(mine->state(), DataSetState::Browse);
+            throw Error(QStringLiteral("La operación se ha interrumpido."));
+        } catch (const Error&) {
+        }
+        EXPECT_EQ(mine->state(), w.stateAfter);
+        EXPECT_EQ(mine->recordCount(), w.rowsAfter);
+        if (w.stateAfter == DataSetState::Browse)
+            EXPECT_EQ(mine->asInt("ID"), 1) << "the deleted row is back where it was";
+        else
+            EXPECT_NE(mine->asString("NAME"), QStringLiteral("ANA")) << "what was typed is kept";
+        // Tried again, it goes through as what it is: an update, an insert, a deletion.
+        {
+            UnitOfWork unit(db);
+            if (w.stateAfter == DataSetState::Browse)
+                mine->remove(unit.main());
+            else
+                mine->post(unit.main());
+            unit.commit();
+        }
+        EXPECT_EQ(mine->state(), DataSetState::Browse);
+    }
+    EXPECT_EQ(committed(QStringLiteral("select list(id || ':' || name, ' ') from sample")),
+              QStringLiteral("2:LUIS 3:EVA"));
 }
 
 TEST_F(NarrowUpdateTest, NothingChangedWritesNothing) {

@@ -8,6 +8,8 @@
 #include "platform/fb/state.h"
 #include "platform/fb/transaction.h"
 
+#include <QPointer>
+
 namespace pv::fb {
 
 QVariant RecordView::value(const QString& field) const {
@@ -132,6 +134,7 @@ void DataSet::open() {
     select.execute();
 
     Q_EMIT aboutToReset();
+    ++generation_;
     fields_.clear();
     fieldIndex_.clear();
     rows_.clear();
@@ -170,6 +173,7 @@ void DataSet::close() {
     if (!isOpen())
         return;
     Q_EMIT aboutToReset();
+    ++generation_;
     rows_.clear();
     buffer_.clear();
     old_.clear();
@@ -354,6 +358,7 @@ void DataSet::edit() {
 void DataSet::post(Transaction& writer) {
     if (state_ != DataSetState::Edit && state_ != DataSetState::Insert)
         return;
+    const BeforeWrite before = beforeWrite();
     if (beforePost_)
         beforePost_(*this);
     if (state_ == DataSetState::Insert) {
@@ -381,6 +386,10 @@ void DataSet::post(Transaction& writer) {
     old_.clear();
     setState(DataSetState::Browse);
     Q_EMIT rowChanged(current_);
+    writer.onRollback([self = QPointer<DataSet>(this), before] {
+        if (self)
+            self->undoPost(before);
+    });
 }
 
 void DataSet::cancel() {
@@ -410,6 +419,7 @@ void DataSet::remove(Transaction& writer) {
         cancel();
         return;
     }
+    const BeforeWrite before = beforeWrite();
     const Row& row = rows_.at(static_cast<std::size_t>(current_));
     if (!deleteSql_.isEmpty()) {
         if (runWrite(writer, deleteSql_, row, row) == 0)
@@ -428,6 +438,43 @@ void DataSet::remove(Transaction& writer) {
     current_ = rows_.empty() ? -1 : std::min(removed, recordCount() - 1);
     eof_ = rows_.empty();
     Q_EMIT rowRemoved(removed);
+    Q_EMIT currentRowChanged(current_);
+    Q_EMIT stateChanged(state_);
+    writer.onRollback([self = QPointer<DataSet>(this), before] {
+        if (self)
+            self->undoRemove(before);
+    });
+}
+
+DataSet::BeforeWrite DataSet::beforeWrite() const {
+    return {generation_, state_, current_, rows_.at(static_cast<std::size_t>(current_)), buffer_, old_};
+}
+
+void DataSet::undoPost(const BeforeWrite& before) {
+    // Only onto the rows it was taken from, and not over an edit begun since.
+    if (before.generation != generation_ || state_ != DataSetState::Browse || before.current >= recordCount())
+        return;
+    rows_[static_cast<std::size_t>(before.current)] = before.row;
+    buffer_ = before.buffer;
+    old_ = before.old;
+    current_ = before.current;
+    state_ = before.state;
+    Q_EMIT rowChanged(current_);
+    Q_EMIT currentRowChanged(current_);
+    Q_EMIT stateChanged(state_);
+}
+
+void DataSet::undoRemove(const BeforeWrite& before) {
+    if (before.generation != generation_ || state_ != DataSetState::Browse || before.current > recordCount())
+        return;
+    Q_EMIT aboutToReset();
+    rows_.insert(rows_.begin() + before.current, before.row);
+    buffer_ = before.buffer;
+    old_ = before.old;
+    current_ = before.current;
+    eof_ = false;
+    state_ = before.state;
+    Q_EMIT resetDone();
     Q_EMIT currentRowChanged(current_);
     Q_EMIT stateChanged(state_);
 }

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -129,12 +130,13 @@ public:
     void append();
     void edit();
     // Writes the record in edit through `writer` (the unit of work's transaction); post() writes
-    // through the data set's own transaction.
+    // through the data set's own transaction. Until `writer` commits, its rollback puts the record
+    // back in edit with what was typed, so a save that fails later in the unit can be tried again.
     void post(Transaction& writer);
     void post() { post(transaction_); }
     void cancel();
     // Deletes the current row in the database and from the data set; RowChangedElsewhere when
-    // another workstation deleted it first.
+    // another workstation deleted it first. The rollback of `writer` brings the row back.
     void remove(Transaction& writer);
     void remove() { remove(transaction_); }
     // Reads the current row again (another workstation may have changed it); a row that is no
@@ -164,6 +166,13 @@ Q_SIGNALS:
 
 private:
     using Row = std::vector<QVariant>;
+    // The data set as it was before a write, to go back to when the write is rolled back.
+    struct BeforeWrite {
+        std::uint64_t generation = 0;
+        DataSetState state = DataSetState::Browse;
+        int current = -1;
+        Row row, buffer, old;
+    };
     struct Calculated {
         QString name;
         std::function<QVariant(const RecordView&)> compute;
@@ -189,6 +198,9 @@ private:
     bool refreshRow(Transaction& reader, Row& values);
     void setState(DataSetState s);
     void setCurrent(int row);
+    BeforeWrite beforeWrite() const;
+    void undoPost(const BeforeWrite& before);
+    void undoRemove(const BeforeWrite& before);
 
     Transaction& transaction_;
     QString selectSql_, insertSql_, modifySql_, deleteSql_, refreshSql_;
@@ -209,6 +221,7 @@ private:
     int current_ = -1;
     bool eof_ = true;
     DataSetState state_ = DataSetState::Inactive;
+    std::uint64_t generation_ = 0; // grows at every open and close: older undos no longer apply
 };
 
 } // namespace pv::fb

@@ -154,6 +154,7 @@ void TransactionState::commit() {
     Status status;
     handle->commit(&status); // two phases when it spans two databases; releases on success
     handle = nullptr;
+    undoOnRollback.clear();
 }
 
 void TransactionState::commitRetaining() {
@@ -165,6 +166,7 @@ void TransactionState::commitRetaining() {
         return;
     Status status;
     handle->commitRetaining(&status);
+    undoOnRollback.clear();
 }
 
 void TransactionState::rollback() {
@@ -172,8 +174,10 @@ void TransactionState::rollback() {
         leader->rollback();
         return;
     }
-    if (!handle)
+    if (!handle) {
+        runUndo();
         return;
+    }
     closeCursors();
     if (follower)
         follower->closeCursors();
@@ -184,9 +188,11 @@ void TransactionState::rollback() {
         // The server may be gone; the transaction is lost either way.
         handle->release();
         handle = nullptr;
+        runUndo();
         throw;
     }
     handle = nullptr;
+    runUndo();
 }
 
 void TransactionState::rollbackRetaining() {
@@ -198,12 +204,31 @@ void TransactionState::rollbackRetaining() {
         return;
     Status status;
     handle->rollbackRetaining(&status);
+    runUndo();
 }
 
 void TransactionState::rollbackQuietly() noexcept {
     try {
         rollback();
     } catch (const Error&) {
+    }
+}
+
+void TransactionState::onRollback(std::function<void()> undo) {
+    // A unit over two databases commits or rolls back as one, through its leader.
+    TransactionState& owner = leader ? *leader : *this;
+    owner.undoOnRollback.push_back(std::move(undo));
+}
+
+void TransactionState::runUndo() noexcept {
+    std::vector<std::function<void()>> undo;
+    undo.swap(undoOnRollback);
+    for (auto it = undo.rbegin(); it != undo.rend(); ++it) {
+        try {
+            (*it)();
+        } catch (...) {
+            // An undo that fails leaves that one thing as it was; the others still run.
+        }
     }
 }
 

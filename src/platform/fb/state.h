@@ -10,6 +10,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -73,6 +74,9 @@ struct TransactionState {
     std::uint64_t generation = 0; // grows at every start
     TransactionState* leader = nullptr;
     TransactionState* follower = nullptr;
+    // What stands outside the database for the transaction's writes (a data set's row shown as
+    // written): undone, last first, when the transaction ends without committing them.
+    std::vector<std::function<void()>> undoOnRollback;
 
     explicit TransactionState(std::shared_ptr<AttachmentState> att, std::vector<unsigned char> parameters);
     ~TransactionState();
@@ -86,6 +90,9 @@ struct TransactionState {
     void rollbackRetaining();
     void rollbackQuietly() noexcept;
     void closeCursors() noexcept;
+
+    void onRollback(std::function<void()> undo);
+    void runUndo() noexcept;
 
     void addCursor(CursorOwner* owner);
     void removeCursor(CursorOwner* owner) noexcept;

@@ -87,6 +87,9 @@ void Transaction::rollback() {
 void Transaction::rollbackRetaining() {
     state_->rollbackRetaining();
 }
+void Transaction::onRollback(std::function<void()> undo) {
+    state_->onRollback(std::move(undo));
+}
 
 Savepoint::Savepoint(Transaction& transaction) : transaction_(transaction) {
     static std::atomic<unsigned> counter{0};

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 #include <memory>
 
 namespace pv::fb {
@@ -46,6 +47,9 @@ public:
     void commitRetaining();
     void rollback();
     void rollbackRetaining();
+    // Registers what must be undone outside the database if the transaction ends without
+    // committing: rolled back, or destroyed after a failed commit.
+    void onRollback(std::function<void()> undo);
 
     std::shared_ptr<detail::TransactionState> state() const { return state_; }
 
