@@ -185,8 +185,15 @@ void TfMedicos::Nuevo() {
 void TfMedicos::Editar() {
     if (!users_->mayEdit())
         return;
+    // What another workstation saved since the list was read is what gets edited.
+    if (!users_->reloadForEdit())
+        return;
     TfMedicos2 editor(*users_, scrambler_, false, this);
     editor.exec();
+    // A user deleted elsewhere while the editor was open leaves the list.
+    fb::DataSet& m = users_->medicos();
+    if (m.currentRow() >= 0 && !m.reloadCurrent() && m.currentRow() >= 0)
+        grid_->selectRow(m.currentRow());
 }
 
 void TfMedicos::Borrar() {

@@ -6,8 +6,10 @@
 #include "common/tpvformutils.h"
 #include "common/tpvrichedit.h"
 #include "config/runstate.h"
+#include "db/connectionloss.h"
 #include "db/datamod.h"
 #include "platform/fb/dataset.h"
+#include "platform/fb/error.h"
 #include "platform/runtime/uiservice.h"
 #include "users/tfaccesos.h"
 #include "users/tfpassword.h"
@@ -57,6 +59,8 @@ TfMedicos2::TfMedicos2(UsersData& users, const TpvEncrypt& scrambler, bool isNew
     setObjectName(QStringLiteral("TfMedicos2"));
     setWindowTitle(isNew ? QStringLiteral("Nuevo usuario") : QStringLiteral("Editar usuario"));
     users_.prepareEditor();
+    if (!isNew)
+        editedId_ = users_.medicos().asInt("ID");
     build(isNew);
     tabs_->setCurrentIndex(0);
     showKindTabs();
@@ -234,21 +238,51 @@ VisitTabPermissions TfMedicos2::permissions() const {
 }
 
 bool TfMedicos2::Guardar() {
-    lopdText_->flush();
-    if (!users_.Guardar(permissions()))
+    if (!save())
         return false;
     saved_ = true;
     accept();
     return true;
 }
 
+bool TfMedicos2::save() {
+    lopdText_->flush();
+    bool saved = false;
+    try {
+        saved = users_.Guardar(permissions());
+    } catch (const fb::Error& e) {
+        // Nothing was written; what was typed stays, so the save can be tried again.
+        showDatabaseError(e);
+    }
+    if (!saved)
+        followRecord();
+    return saved;
+}
+
 void TfMedicos2::Desbloquear() {
     if (users_.Desbloquear())
         unlock_->setEnabled(false);
+    else
+        followRecord();
 }
 
 void TfMedicos2::CambiarContrasena() {
-    users_.CambiarContrasena(TfPassword::modal(Tdm::instance(), scrambler_, this));
+    if (!users_.CambiarContrasena(TfPassword::modal(Tdm::instance(), scrambler_, this)))
+        followRecord();
+}
+
+void TfMedicos2::followRecord() {
+    const fb::DataSet& m = users_.medicos();
+    if (editedId_ == 0 || m.state() != fb::DataSetState::Browse)
+        return; // still in edit, with what was typed
+    if (m.currentRow() < 0 || m.asInt("ID") != editedId_) {
+        reject();
+        return;
+    }
+    const VisitTabPermissions flags = readPermisos(m.asString("PERMISOS"));
+    for (std::size_t k = 0; k < flags.size(); ++k)
+        permissionBoxes_[k]->setChecked(flags[k]);
+    applyAccess();
 }
 
 void TfMedicos2::AccesoMenu() {
@@ -268,12 +302,11 @@ void TfMedicos2::done(int result) {
     if (!saved_ && m.state() == fb::DataSetState::Insert) {
         m.cancel(); // a new user that was never saved is dropped
     } else if (!saved_ && m.state() == fb::DataSetState::Edit) {
-        const bool save = ui().confirm(QStringLiteral("Tiene cambios sin guardar.") + blankLine() +
-                                           QStringLiteral("¿ Desea guardar los cambios antes de salir ?"),
-                                       QStringLiteral("¿ ?"));
-        if (save) {
-            lopdText_->flush();
-            if (!users_.Guardar(permissions()))
+        const bool wanted = ui().confirm(QStringLiteral("Tiene cambios sin guardar.") + blankLine() +
+                                             QStringLiteral("¿ Desea guardar los cambios antes de salir ?"),
+                                         QStringLiteral("¿ ?"));
+        if (wanted) {
+            if (!save())
                 return; // the window stays, with the reason shown
         } else {
             m.cancel();

@@ -44,6 +44,11 @@ private:
     void applyAccess();
     void showKindTabs();
     void fillSpecialities();
+    // Saves the user; false, with the reason shown, when it did not go through.
+    bool save();
+    // After a save that did not go through: the permissions of the row as it now is, or the
+    // window closes when the user is no longer there.
+    void followRecord();
 
     UsersData& users_;
     const TpvEncrypt& scrambler_;
@@ -69,6 +74,7 @@ private:
     QCheckBox* ownLopd_ = nullptr;
     TpvDBRichEdit* lopdText_ = nullptr;
     bool saved_ = false;
+    int editedId_ = 0; // the user being edited; 0 for a new one
 };
 
 } // namespace pv

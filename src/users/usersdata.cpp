@@ -154,25 +154,66 @@ bool UsersData::Borrar() {
         if (!ui().confirm(text + QStringLiteral("¿ Desea pasarlo a inactivo ?"),
                           QStringLiteral("¡ Atención !")))
             return false;
-        fb::UnitOfWork unit(dm_.mainDatabase());
         m.edit();
         m.setValue(QStringLiteral("ACTIVO"), QStringLiteral("."));
-        m.post(unit.main());
-        unit.commit();
-        return true;
+        return writeUnit(Typed::No, [&](fb::Transaction& writer) { m.post(writer); });
     }
     if (!ui().confirm(QStringLiteral("¿ Seguro que quiere borrar el usuario %1 ?").arg(flag(m, "NOMBRE")),
                       QStringLiteral("¡ Atención !")))
         return false;
     // Everything of the user goes, or nothing does.
-    fb::UnitOfWork unit(dm_.mainDatabase());
-    if (flag(m, "TIPO") == u'M')
-        deleteAgenda(unit.main(), id);
-    fb::execute(unit.main(), QStringLiteral("delete from accesos where idusuario=?"), {id});
-    fb::execute(unit.main(), QStringLiteral("delete from config2 where usu=?"), {id});
-    m.remove(unit.main());
-    unit.commit();
-    return true;
+    const bool practitioner = flag(m, "TIPO") == u'M';
+    return writeUnit(Typed::No, [&](fb::Transaction& writer) {
+        if (practitioner)
+            deleteAgenda(writer, id);
+        fb::execute(writer, QStringLiteral("delete from accesos where idusuario=?"), {id});
+        fb::execute(writer, QStringLiteral("delete from config2 where usu=?"), {id});
+        m.remove(writer);
+    });
+}
+
+bool UsersData::reloadForEdit() {
+    if (medicos_->reloadCurrent())
+        return true;
+    ui().warning(QStringLiteral("Otro puesto ha borrado este usuario."));
+    return false;
+}
+
+bool UsersData::writeUnit(Typed typed, const std::function<void(fb::Transaction&)>& steps) {
+    try {
+        fb::UnitOfWork unit(dm_.mainDatabase());
+        steps(unit.main());
+        unit.commit();
+        return true;
+    } catch (const fb::RowChangedElsewhere& e) {
+        // The unit is rolled back by now: the row is as it was before the command.
+        reportChangedElsewhere(typed, e);
+        return false;
+    }
+}
+
+void UsersData::reportChangedElsewhere(Typed typed, const fb::RowChangedElsewhere& e) {
+    fb::DataSet& m = *medicos_;
+    if (typed == Typed::No) {
+        // Nothing of the user's to keep: the list shows the row as it now is, or drops it.
+        m.cancel();
+        ui().warning(e.message() + blankLine() + QStringLiteral("No se ha hecho nada."));
+        m.reloadCurrent();
+        return;
+    }
+    if (e.kind() == fb::RowChangedElsewhere::Kind::Deleted) {
+        ui().warning(e.message() + blankLine() +
+                     QStringLiteral("Lo que ha escrito no se ha guardado. Puede copiarlo antes de salir."));
+        return;
+    }
+    if (!ui().confirm(e.message() + blankLine() + QStringLiteral("Lo que ha escrito no se ha guardado.") +
+                          blankLine() +
+                          QStringLiteral("¿ Desea ver los datos actuales del usuario ? (se perderá lo que "
+                                         "ha escrito)"),
+                      QStringLiteral("¡ Atención !"), Answer::No))
+        return;
+    m.cancel();
+    reloadForEdit();
 }
 
 void UsersData::deleteAgenda(fb::Transaction& writer, int id) {
@@ -257,15 +298,18 @@ bool UsersData::Guardar(const VisitTabPermissions& permissions) {
                      QStringLiteral("Atención : no quedará nada de la agenda de este médico."),
                  {Answer::Yes, Answer::No}, Answer::No) == Answer::Yes;
 
-    fb::UnitOfWork unit(dm_.mainDatabase());
-    m.post(unit.main());
+    const bool written = writeUnit(Typed::Yes, [&](fb::Transaction& writer) {
+        m.post(writer);
+        const int id = m.asInt("ID");
+        writeDefaultDesktop(writer, id);
+        if (createOne)
+            createAgenda(writer, id);
+        if (removeOne)
+            deleteAgenda(writer, id);
+    });
+    if (!written)
+        return false;
     const int id = m.asInt("ID");
-    writeDefaultDesktop(unit.main(), id);
-    if (createOne)
-        createAgenda(unit.main(), id);
-    if (removeOne)
-        deleteAgenda(unit.main(), id);
-    unit.commit();
 
     if (createOne)
         ui().info(QStringLiteral("Se ha creado la agenda de este médico."));
@@ -314,11 +358,10 @@ bool UsersData::Desbloquear() {
                           QStringLiteral("¿ Desea desbloquearlo ?") + blankLine(),
                       QStringLiteral("Usuario bloqueado")))
         return false;
-    fb::UnitOfWork unit(dm_.mainDatabase());
     m.edit();
     m.setValue(QStringLiteral("BLOQUEADO"), QStringLiteral("N"));
-    m.post(unit.main());
-    unit.commit();
+    if (!writeUnit(Typed::Yes, [&](fb::Transaction& writer) { m.post(writer); }))
+        return false;
     ui().info(QStringLiteral("Usuario desbloqueado correctamente."));
     return true;
 }
@@ -352,9 +395,8 @@ bool UsersData::CambiarContrasena(const PasswordWindow& window) {
     m.setValue(QStringLiteral("UACPWD2"), m.value("CONTRAS"));
     m.setValue(QStringLiteral("CONTRAS"), *stored);
     m.setValue(QStringLiteral("UACPWDFECHA"), clock().now());
-    fb::UnitOfWork unit(dm_.mainDatabase());
-    m.post(unit.main());
-    unit.commit();
+    if (!writeUnit(Typed::Yes, [&](fb::Transaction& writer) { m.post(writer); }))
+        return false;
     ui().info(QStringLiteral("La contraseña se ha cambiado correctamente."));
     return true;
 }

@@ -15,6 +15,7 @@ class Tdm;
 class TpvEncrypt;
 namespace fb {
 class DataSet;
+class RowChangedElsewhere;
 class Transaction;
 } // namespace fb
 
@@ -51,7 +52,8 @@ UserEditorAccess userEditorAccess(bool administrator, bool ownRow, bool locked);
 // The users store: the users of the practice (MEDICOS) as the list and the editor work on them
 // (one data set over every column, keyed on ID, from generator IDMEDICO when a new row is
 // posted, read through the read-only transaction) and the commands of both screens, each one a
-// unit of work. Messages go through the UI service; database errors are not caught.
+// unit of work. Messages go through the UI service. A user another workstation changed or deleted
+// meanwhile is reported and nothing is written; other database errors are not caught.
 class UsersData {
 public:
     UsersData(Tdm& dm, const TpvEncrypt& scrambler);
@@ -65,6 +67,9 @@ public:
     // The list's commands.
     bool Nuevo();
     bool mayEdit();
+    // Reads the current user again before it is edited; false, with a message, when another
+    // workstation deleted it (it then leaves the list).
+    bool reloadForEdit();
     bool Borrar();
 
     // The editor's commands, on the current row.
@@ -86,6 +91,12 @@ public:
     bool hasAgenda(int id);
 
 private:
+    // Whether the row a command writes holds what the user typed (the editor's commands) or only
+    // what the command itself set (the list's).
+    enum class Typed { Yes, No };
+    // Runs a command's writes as one unit of work; false when the row changed elsewhere.
+    bool writeUnit(Typed typed, const std::function<void(fb::Transaction&)>& steps);
+    void reportChangedElsewhere(Typed typed, const fb::RowChangedElsewhere& e);
     void deleteAgenda(fb::Transaction& writer, int id);
     void createAgenda(fb::Transaction& writer, int id);
     void writeDefaultDesktop(fb::Transaction& writer, int id);

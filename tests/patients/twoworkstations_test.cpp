@@ -5,12 +5,11 @@
 // open patient file is reconnected and the save goes through.
 
 #include "support/fbserver.h"
-#include "support/scriptedui.h"
+#include "support/serverdatabases.h"
 #include "support/widgets.h"
 
 #include "config/runstate.h"
 #include "db/datamod.h"
-#include "db/dbcreation.h"
 #include "patients/customfields.h"
 #include "patients/patientlist.h"
 #include "patients/tdmpax.h"
@@ -18,10 +17,8 @@
 #include "patients/tfpacientes2.h"
 #include "platform/fb/dataset.h"
 #include "platform/fb/query.h"
-#include "platform/fb/unitofwork.h"
 
 #include <QLineEdit>
-#include <atomic>
 #include <gtest/gtest.h>
 
 using namespace pv;
@@ -43,49 +40,30 @@ struct Workstation {
     CustomFieldStore customFields;
 };
 
-class TwoWorkstationsTest : public ::testing::Test {
+class TwoWorkstationsTest : public pvtest::ServerDatabasesTest {
 protected:
     void SetUp() override {
-        pvtest::FirebirdServer& server = pvtest::FirebirdServer::shared();
-        ASSERT_TRUE(server.running()) << server.failure().toStdString();
-        ui = &pvtest::ScriptedUi::install();
-        resetRunState();
-        static std::atomic<int> counter{0};
-        const int n = ++counter;
-        run.PathDb = server.databasePath(QStringLiteral("two-main%1.fdb").arg(n));
-        run.PathDbDoc = server.databasePath(QStringLiteral("two-doc%1.fdb").arg(n));
-        createCarriedDatabase(run.PathDb, CarriedDatabase::Main, server.credentials());
-        createCarriedDatabase(run.PathDbDoc, CarriedDatabase::Documents, server.credentials());
-        {
-            fb::Attachment db = fb::Attachment::attach(run.PathDb, server.credentials());
-            fb::UnitOfWork unit(db);
-            fb::execute(unit.main(),
-                        QStringLiteral(
-                            "insert into pacientes (historia, nombre, app1, apellidos, appnom, telefono, "
-                            "direccion) values (1, 'ANA', 'ROS', 'ROS', 'ROS, ANA', '900', 'C/ MAYOR 1')"));
-            unit.commit();
-        }
+        ServerDatabasesTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        sql(QStringLiteral("insert into pacientes (historia, nombre, app1, apellidos, appnom, telefono, "
+                           "direccion) values (1, 'ANA', 'ROS', 'ROS', 'ROS, ANA', '900', 'C/ MAYOR 1')"));
         // The other workstation first: the data module of the run is the last one made, this one's.
-        other = std::make_unique<Workstation>(run, server.credentials());
-        mine = std::make_unique<Workstation>(run, server.credentials());
+        other = std::make_unique<Workstation>(run, credentials());
+        mine = std::make_unique<Workstation>(run, credentials());
     }
     void TearDown() override {
         mine.reset();
         other.reset();
-        resetRunState();
+        ServerDatabasesTest::TearDown();
     }
     QVariant stored(const QString& column) {
-        fb::Attachment db =
-            fb::Attachment::attach(run.PathDb, pvtest::FirebirdServer::shared().credentials());
-        fb::Transaction tr(db, fb::TransactionOptions::readOnlyCommitted());
-        return fb::queryValue(tr, QStringLiteral("select %1 from pacientes where historia=1").arg(column));
+        return committed(QStringLiteral("select %1 from pacientes where historia=1").arg(column));
     }
     static void type(TfPacientes2& file, const char* field, const QString& text) {
         child<QLineEdit>(file, field)->setText(text);
     }
 
-    RunState run;
-    pvtest::ScriptedUi* ui = nullptr;
     std::unique_ptr<Workstation> other, mine;
 };
 
@@ -143,13 +121,7 @@ TEST_F(TwoWorkstationsTest, APatientDeletedElsewhereIsNeverSaved) {
 // new patient (here gone from the database), the documents database's part of a deletion (here
 // refused by a trigger).
 TEST_F(TwoWorkstationsTest, AFailureAtTheLastStepLeavesNothingWritten) {
-    {
-        fb::Attachment db =
-            fb::Attachment::attach(run.PathDb, pvtest::FirebirdServer::shared().credentials());
-        fb::UnitOfWork unit(db);
-        fb::execute(unit.main(), QStringLiteral("drop sequence IDHISTORIA"));
-        unit.commit();
-    }
+    sql(QStringLiteral("drop sequence IDHISTORIA"));
     TfPacientes2 file(mine->list.pax(), mine->customFields, false, true);
     child<QLineEdit>(file, "EdHistoria")->setText(QStringLiteral("50"));
     type(file, "EdNombre", QStringLiteral("LUIS"));
@@ -157,40 +129,17 @@ TEST_F(TwoWorkstationsTest, AFailureAtTheLastStepLeavesNothingWritten) {
     EXPECT_FALSE(file.Guardar());
     EXPECT_EQ(ui->texts().last(), QStringLiteral("Error al guardar la historia."));
     EXPECT_TRUE(file.swAlta);
-    fb::Attachment look = fb::Attachment::attach(run.PathDb, pvtest::FirebirdServer::shared().credentials());
-    fb::Transaction reading(look, fb::TransactionOptions::readOnlyCommitted());
-    EXPECT_FALSE(fb::queryExists(reading, QStringLiteral("select 1 from pacientes where historia=50")))
-        << "the patient is not saved without its generator step";
-    {
-        fb::Attachment db =
-            fb::Attachment::attach(run.PathDb, pvtest::FirebirdServer::shared().credentials());
-        fb::UnitOfWork unit(db);
-        fb::execute(unit.main(), QStringLiteral("create sequence IDHISTORIA"));
-        unit.commit();
-    }
+    const QString saved = QStringLiteral("select count(*) from pacientes where historia=50");
+    EXPECT_EQ(committed(saved).toInt(), 0) << "the patient is not saved without its generator step";
+    sql(QStringLiteral("create sequence IDHISTORIA"));
     EXPECT_TRUE(file.Guardar()) << "the same file saves once the cause is gone, as a new patient";
-    EXPECT_TRUE(fb::queryExists(reading, QStringLiteral("select 1 from pacientes where historia=50")));
+    EXPECT_EQ(committed(saved).toInt(), 1);
 
-    {
-        fb::Attachment docs =
-            fb::Attachment::attach(run.PathDbDoc, pvtest::FirebirdServer::shared().credentials());
-        fb::UnitOfWork unit(docs);
-        fb::execute(
-            unit.main(),
-            QStringLiteral("insert into documentos (id, tipo, idtipo1, idtipo2) values (1, 'PAX', 1, 0)"));
-        fb::execute(unit.main(),
-                    QStringLiteral("create exception NO_BORRAR 'Los documentos no se borran hoy'"));
-        unit.commit();
-    }
-    {
-        fb::Attachment docs =
-            fb::Attachment::attach(run.PathDbDoc, pvtest::FirebirdServer::shared().credentials());
-        fb::UnitOfWork unit(docs);
-        fb::execute(unit.main(),
-                    QStringLiteral("create trigger documentos_nunca for documentos before delete as "
-                                   "begin exception NO_BORRAR; end"));
-        unit.commit();
-    }
+    sqlDocuments(
+        QStringLiteral("insert into documentos (id, tipo, idtipo1, idtipo2) values (1, 'PAX', 1, 0)"));
+    sqlDocuments(QStringLiteral("create exception NO_BORRAR 'Los documentos no se borran hoy'"));
+    sqlDocuments(QStringLiteral(
+        "create trigger documentos_nunca for documentos before delete as begin exception NO_BORRAR; end"));
     ASSERT_TRUE(mine->list.pax().IbdPac().locate(QStringLiteral("HISTORIA"), 1));
     ui->clear();
     ui->thenAnswer(Answer::Yes);

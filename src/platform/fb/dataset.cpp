@@ -487,6 +487,7 @@ bool DataSet::reloadCurrent() {
     if (refreshRow(transaction_, fresh)) {
         row = std::move(fresh);
         Q_EMIT rowChanged(current_);
+        Q_EMIT currentRowChanged(current_); // what shows the current record shows it again
         return true;
     }
     const int removed = current_;
