@@ -1,13 +1,13 @@
 #include "patients/customfields.h"
 
-#include "platform/fb/query.h"
-#include "platform/fb/unitofwork.h"
-
 #include "config/runstate.h"
 #include "platform/fb/attachment.h"
+#include "platform/fb/dataset.h"
 #include "platform/fb/error.h"
+#include "platform/fb/query.h"
 #include "platform/fb/statement.h"
 #include "platform/fb/transaction.h"
+#include "platform/fb/unitofwork.h"
 #include "platform/runtime/uiservice.h"
 
 #include <QRegularExpression>
@@ -175,40 +175,63 @@ std::map<QString, QVariant> CustomFieldStore::values(const QString& kind, int id
     return out;
 }
 
-void CustomFieldStore::saveValues(const QString& kind, int id1, const std::map<QString, QString>& typed) {
+void CustomFieldStore::saveValues(const QString& kind, int id1, const std::map<QString, QString>& typed,
+                                  const std::map<QString, QVariant>& read) {
     const std::vector<CustomField> all = fields(kind);
     fb::UnitOfWork unit(database_);
     fb::Transaction& writer = unit.main();
+    // A patient deleted elsewhere gets no values row of their own again.
+    if (kind == u"HIST" &&
+        !fb::queryExists(writer, QStringLiteral("select 1 from pacientes where historia=?"), {id1}))
+        throw fb::RowChangedElsewhere(fb::RowChangedElsewhere::Kind::Deleted);
     QVariant rowId = fb::queryValue(
         writer, QStringLiteral("select id from cpdatos where tabla=? and id1=? and id2=0 and id3=0"),
         {kind, id1});
-    if (!rowId.isValid()) {
+    const bool created = !rowId.isValid();
+    if (created) {
         rowId = fb::queryValue(writer, QStringLiteral("select gen_id(IDCPDATOS,1) from rdb$database"));
         fb::execute(writer, QStringLiteral("insert into cpdatos (id,tabla,id1,id2,id3) values (?,?,?,0,0)"),
                     {rowId, kind, id1});
     }
-    QStringList sets;
-    std::vector<QVariant> params;
+    QStringList sets, unchangedSince;
+    std::vector<QVariant> setValues, readValues;
     for (const CustomField& f : all) {
         if (!isCustomColumn(f.column))
             continue;
         const auto found = typed.find(f.column);
         const QString text = found == typed.end() ? QString() : found->second;
+        const QVariant value = f.type == CustomFieldType::Number
+                                   ? (text.trimmed().isEmpty() ? QVariant(0) : QVariant(text.trimmed()))
+                                   : QVariant(text);
+        const auto before = read.find(f.column);
+        const QVariant readValue = before == read.end() ? QVariant() : before->second;
+        if (!created && shownCustomValue(f.type, value) == shownCustomValue(f.type, readValue))
+            continue;
         sets << f.column + QStringLiteral("=?");
-        if (f.type == CustomFieldType::Number) {
-            const QString digits = text.trimmed();
-            params.push_back(digits.isEmpty() ? QVariant(0) : QVariant(digits));
-        } else {
-            params.push_back(text);
+        setValues.push_back(value);
+        if (!created) {
+            unchangedSince << f.column + QStringLiteral(" is not distinct from ?");
+            readValues.push_back(readValue);
         }
     }
     if (!sets.isEmpty()) {
+        std::vector<QVariant> params = setValues;
         params.push_back(rowId);
-        fb::execute(writer,
-                    QStringLiteral("update cpdatos set ") + sets.join(u',') + QStringLiteral(" where id=?"),
-                    params);
+        params.insert(params.end(), readValues.begin(), readValues.end());
+        QString update =
+            QStringLiteral("update cpdatos set ") + sets.join(u',') + QStringLiteral(" where id=?");
+        for (const QString& condition : unchangedSince)
+            update += QStringLiteral(" and ") + condition;
+        if (fb::execute(writer, update, params) == 0)
+            throw fb::RowChangedElsewhere(fb::RowChangedElsewhere::Kind::Changed);
     }
     unit.commit();
+}
+
+QString shownCustomValue(CustomFieldType type, const QVariant& value) {
+    if (type == CustomFieldType::Number)
+        return QString::number(value.toLongLong());
+    return value.toString();
 }
 
 } // namespace pv

@@ -54,10 +54,15 @@ public:
 
     // The owner's values by column; empty when it has none yet.
     std::map<QString, QVariant> values(const QString& kind, int id1);
-    // Writes every field of the kind for the owner, creating its value row on first save. Text
-    // and drop-down values as given; numbers as typed, trimmed, 0 when blank. Throws fb::Error
-    // when the database refuses a value (nothing is changed then).
-    void saveValues(const QString& kind, int id1, const std::map<QString, QString>& typed);
+    // Writes the owner's values: text and drop-down values as given; numbers as typed, trimmed, 0
+    // when blank. The first save creates the owner's row with every field; later ones write only
+    // the fields whose typed value differs from `read` (what values() gave when the user began),
+    // and only where they still hold it: another workstation's change to other fields stays.
+    // Throws fb::RowChangedElsewhere when another workstation changed one of the same fields, or
+    // deleted the patient, and fb::Error when the database refuses a value; nothing is changed
+    // then.
+    void saveValues(const QString& kind, int id1, const std::map<QString, QString>& typed,
+                    const std::map<QString, QVariant>& read);
 
     // The column name the next field of that type takes ("TEXTO004").
     QString nextColumn(CustomFieldType type);
@@ -66,6 +71,9 @@ private:
     fb::Attachment& database_;
     std::unique_ptr<fb::Transaction> reading_;
 };
+
+// A value as the values window shows it: numbers as digits (0 when empty), the rest as text.
+QString shownCustomValue(CustomFieldType type, const QVariant& value);
 
 // Tells the user that no patient custom field is defined yet, and where the administrator does it.
 void showNoPatientCustomFields();

@@ -2,6 +2,8 @@
 
 #include "common/dialogparts.h"
 #include "common/tpvformutils.h"
+#include "config/runstate.h"
+#include "platform/fb/dataset.h"
 #include "platform/fb/error.h"
 #include "platform/runtime/uiservice.h"
 
@@ -24,34 +26,28 @@ TfIntrocp::TfIntrocp(CustomFieldStore& store, const QString& kind, int id1, QWid
     grid_->setHorizontalHeaderLabels({QStringLiteral("Campo"), QStringLiteral("Valor")});
     grid_->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
     grid_->verticalHeader()->hide();
-    const std::map<QString, QVariant> values = store.values(kind, id1);
     for (int row = 0; row < static_cast<int>(fields_.size()); ++row) {
         const CustomField& f = fields_[static_cast<std::size_t>(row)];
         auto* label = new QTableWidgetItem(f.name);
         label->setFlags(Qt::ItemIsEnabled);
         grid_->setItem(row, 0, label);
-        const auto found = values.find(f.column);
-        const QVariant value = found == values.end() ? QVariant() : found->second;
         if (f.type == CustomFieldType::List) {
             auto* list = new QComboBox(grid_);
             list->addItem(QString());
             for (const CustomOption& o : store.options(f.id))
                 list->addItem(o.text);
-            list->setCurrentText(value.toString());
             grid_->setCellWidget(row, 1, list);
         } else {
             auto* edit = new QLineEdit(grid_);
-            if (f.type == CustomFieldType::Number) {
+            if (f.type == CustomFieldType::Number)
                 edit->setValidator(
                     new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,9}")), edit));
-                edit->setText(QString::number(value.toLongLong()));
-            } else {
+            else
                 edit->setMaxLength(255);
-                edit->setText(value.toString());
-            }
             grid_->setCellWidget(row, 1, edit);
         }
     }
+    showValues();
     QPushButton* save = namedButton(this, "BbGuardar", QStringLiteral("Guardar"));
     QPushButton* cancel = namedButton(this, "BbCancelar", QStringLiteral("Cancelar"));
     save->setDefault(true);
@@ -80,10 +76,37 @@ std::map<QString, QString> TfIntrocp::typedValues() const {
     return out;
 }
 
+void TfIntrocp::showValues() {
+    read_ = store_.values(kind_, id1_);
+    for (int row = 0; row < static_cast<int>(fields_.size()); ++row) {
+        const CustomField& f = fields_[static_cast<std::size_t>(row)];
+        const auto found = read_.find(f.column);
+        const QString shown = shownCustomValue(f.type, found == read_.end() ? QVariant() : found->second);
+        QWidget* editor = grid_->cellWidget(row, 1);
+        if (auto* list = qobject_cast<QComboBox*>(editor))
+            list->setCurrentText(shown);
+        else if (auto* edit = qobject_cast<QLineEdit*>(editor))
+            edit->setText(shown);
+    }
+}
+
 bool TfIntrocp::Guardar() {
     try {
-        store_.saveValues(kind_, id1_, typedValues());
+        store_.saveValues(kind_, id1_, typedValues(), read_);
         return true;
+    } catch (const fb::RowChangedElsewhere& e) {
+        if (e.kind() == fb::RowChangedElsewhere::Kind::Deleted) {
+            ui().warning(QStringLiteral("Otro puesto ha borrado este paciente.") + blankLine() +
+                         QStringLiteral("Lo que ha escrito no se ha guardado."));
+            return false;
+        }
+        if (ui().confirm(
+                e.message() + blankLine() + QStringLiteral("Lo que ha escrito no se ha guardado.") +
+                    blankLine() +
+                    QStringLiteral("¿ Desea ver los valores actuales ? (se perderá lo que ha escrito)"),
+                QStringLiteral("¡ Atención !"), Answer::No))
+            showValues();
+        return false;
     } catch (const fb::Error& e) {
         ui().error(e.userText());
         return false;

@@ -9,7 +9,9 @@ class QTableWidget;
 namespace pv {
 
 // "Introducción de campos personalizados": the custom fields of one owner (a patient, "HIST",
-// or a visit, "PAX") with their values; Guardar writes them all and closes.
+// or a visit, "PAX") with their values; Guardar writes what was changed and closes. A value another
+// workstation changed meanwhile is reported, and what was typed stays until the user chooses to
+// see the current values.
 class TfIntrocp : public QDialog {
     Q_OBJECT
 public:
@@ -21,10 +23,14 @@ public:
     bool Guardar();
 
 private:
+    // Reads the owner's values and puts them in the editors.
+    void showValues();
+
     CustomFieldStore& store_;
     QString kind_;
     int id1_;
     std::vector<CustomField> fields_;
+    std::map<QString, QVariant> read_; // the values the editors started from
     QTableWidget* grid_ = nullptr;
 };
 

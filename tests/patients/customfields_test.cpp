@@ -96,26 +96,28 @@ TEST_F(CustomFieldsTest, ValuesOfAnOwnerAreSavedBoundAndUpdatedInPlace) {
     store->addOption(zona, QStringLiteral("Centro"));
     ASSERT_EQ(store->options(zona).size(), 2u);
     EXPECT_EQ(store->options(zona)[0].text, QStringLiteral("Centro")) << "options in alphabetical order";
+    sql(QStringLiteral("insert into pacientes (historia) values (40)"));
     EXPECT_TRUE(store->values(QStringLiteral("HIST"), 40).empty());
 
     store->saveValues(
         QStringLiteral("HIST"), 40,
-        {{"TEXTO001", "D'ANGELO'); drop table pacientes; --"}, {"NUMERO001", " "}, {"DESPLE001", "Norte"}});
+        {{"TEXTO001", "D'ANGELO'); drop table pacientes; --"}, {"NUMERO001", " "}, {"DESPLE001", "Norte"}},
+        {});
     auto v = store->values(QStringLiteral("HIST"), 40);
     EXPECT_EQ(v["TEXTO001"].toString(), QStringLiteral("D'ANGELO'); drop table pacientes; --"));
     EXPECT_EQ(v["NUMERO001"].toInt(), 0) << "an empty number is stored as 0";
     EXPECT_EQ(v["DESPLE001"].toString(), QStringLiteral("Norte"));
 
     store->saveValues(QStringLiteral("HIST"), 40,
-                      {{"TEXTO001", "Pepe"}, {"NUMERO001", "3"}, {"DESPLE001", ""}});
+                      {{"TEXTO001", "Pepe"}, {"NUMERO001", "3"}, {"DESPLE001", ""}}, v);
     EXPECT_EQ(committed(QStringLiteral("select count(*) from cpdatos where tabla='HIST' and id1=40")).toInt(),
               1);
     v = store->values(QStringLiteral("HIST"), 40);
     EXPECT_EQ(v["NUMERO001"].toInt(), 3);
 
-    EXPECT_THROW(
-        store->saveValues(QStringLiteral("HIST"), 40, {{"TEXTO001", "Otro"}, {"NUMERO001", "99999999999"}}),
-        fb::Error);
+    EXPECT_THROW(store->saveValues(QStringLiteral("HIST"), 40,
+                                   {{"TEXTO001", "Otro"}, {"NUMERO001", "99999999999"}}, v),
+                 fb::Error);
     EXPECT_EQ(store->values(QStringLiteral("HIST"), 40)["TEXTO001"].toString(), QStringLiteral("Pepe"))
         << "a refused value changes nothing";
 

@@ -13,12 +13,14 @@
 #include "patients/customfields.h"
 #include "patients/patientlist.h"
 #include "patients/tdmpax.h"
+#include "patients/tfintrocp.h"
 #include "patients/tfpacientes.h"
 #include "patients/tfpacientes2.h"
 #include "platform/fb/dataset.h"
 #include "platform/fb/query.h"
 
 #include <QLineEdit>
+#include <QTableWidget>
 #include <gtest/gtest.h>
 
 using namespace pv;
@@ -149,6 +151,63 @@ TEST_F(TwoWorkstationsTest, AFailureAtTheLastStepLeavesNothingWritten) {
     EXPECT_EQ(stored(QStringLiteral("appnom")).toString(), QStringLiteral("ROS, ANA"))
         << "the patient stays with the documents the other database kept";
     EXPECT_EQ(mine->list.pax().IbdPac().asInt("HISTORIA"), 1) << "and stays in the list";
+}
+
+// The custom values of one patient, from two workstations: each keeps the other's change to another
+// field, a change to the same field is reported to the second, and a patient deleted elsewhere
+// gets no values.
+TEST_F(TwoWorkstationsTest, CustomValuesFromTwoWorkstations) {
+    ASSERT_TRUE(other->customFields.defineField(QStringLiteral("HIST"), QStringLiteral("Mutua"),
+                                                CustomFieldType::Text));
+    ASSERT_TRUE(other->customFields.defineField(QStringLiteral("HIST"), QStringLiteral("Apodo"),
+                                                CustomFieldType::Text));
+    auto valueEditor = [](TfIntrocp& window, int row) {
+        return qobject_cast<QLineEdit*>(window.grid()->cellWidget(row, 1));
+    };
+    auto customValue = [this](const char* column) {
+        return committed(QStringLiteral("select %1 from cpdatos where tabla='HIST' and id1=1")
+                             .arg(QLatin1String(column)))
+            .toString();
+    };
+    {
+        TfIntrocp first(other->customFields, QStringLiteral("HIST"), 1);
+        valueEditor(first, 0)->setText(QStringLiteral("SANITAS"));
+        ASSERT_TRUE(first.Guardar());
+    }
+    TfIntrocp theirs(other->customFields, QStringLiteral("HIST"), 1);
+    TfIntrocp ours(mine->customFields, QStringLiteral("HIST"), 1);
+    valueEditor(theirs, 1)->setText(QStringLiteral("ANITA"));
+    ASSERT_TRUE(theirs.Guardar());
+    valueEditor(ours, 0)->setText(QStringLiteral("ADESLAS"));
+    ASSERT_TRUE(ours.Guardar()) << ui->texts().join(u'|').toStdString();
+    EXPECT_EQ(customValue("TEXTO001"), QStringLiteral("ADESLAS"));
+    EXPECT_EQ(customValue("TEXTO002"), QStringLiteral("ANITA")) << "the other field's change stays";
+
+    TfIntrocp theirsAgain(other->customFields, QStringLiteral("HIST"), 1);
+    TfIntrocp oursAgain(mine->customFields, QStringLiteral("HIST"), 1);
+    valueEditor(theirsAgain, 1)->setText(QStringLiteral("ANA"));
+    ASSERT_TRUE(theirsAgain.Guardar());
+    valueEditor(oursAgain, 1)->setText(QStringLiteral("ANUCHI"));
+    ui->thenAnswer(Answer::No);
+    EXPECT_FALSE(oursAgain.Guardar());
+    EXPECT_TRUE(ui->texts().last().startsWith(
+        QStringLiteral("Otro puesto ha cambiado estos mismos datos mientras usted los tenía abiertos.")));
+    EXPECT_EQ(valueEditor(oursAgain, 1)->text(), QStringLiteral("ANUCHI")) << "nothing typed is lost";
+    EXPECT_EQ(customValue("TEXTO002"), QStringLiteral("ANA"));
+    ui->thenAnswer(Answer::Yes);
+    EXPECT_FALSE(oursAgain.Guardar());
+    EXPECT_EQ(valueEditor(oursAgain, 1)->text(), QStringLiteral("ANA"))
+        << "asked to, it shows the current values";
+
+    TfIntrocp late(mine->customFields, QStringLiteral("HIST"), 1);
+    ASSERT_TRUE(other->list.pax().IbdPac().locate(QStringLiteral("HISTORIA"), 1));
+    ui->thenAnswer(Answer::Yes);
+    ASSERT_TRUE(deletePatient(other->list.pax()));
+    valueEditor(late, 0)->setText(QStringLiteral("MAPFRE"));
+    ui->clear();
+    EXPECT_FALSE(late.Guardar());
+    EXPECT_TRUE(ui->texts().last().startsWith(QStringLiteral("Otro puesto ha borrado este paciente.")));
+    EXPECT_EQ(committed(QStringLiteral("select count(*) from cpdatos")).toInt(), 0);
 }
 
 TEST_F(TwoWorkstationsTest, AServerThatDiesAndComesBackIsReconnectedAndTheSaveGoesThrough) {
