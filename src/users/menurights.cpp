@@ -13,7 +13,11 @@ namespace {
 const QString kAdministratorMenu = QStringLiteral("miAdministrador");
 
 void insertRow(fb::Transaction& writer, int user, const QString& key) {
-    fb::execute(writer, QStringLiteral("insert into menusu (idusu, opcion) values (?, ?)"), {user, key});
+    // Another workstation may have denied the same entry since this one read the rights.
+    fb::execute(
+        writer,
+        QStringLiteral("update or insert into menusu (idusu, opcion) values (?, ?) matching (idusu, opcion)"),
+        {user, key});
 }
 
 void deleteRow(fb::Transaction& writer, int user, const QString& key) {

@@ -10,6 +10,7 @@
 #include "platform/crypto/tpvencrypt.h"
 #include "platform/fb/dataset.h"
 #include "platform/fb/error.h"
+#include "users/menurights.h"
 #include "users/tfmedicos2.h"
 #include "users/usersdata.h"
 
@@ -184,6 +185,22 @@ TEST_F(UsersTwoWorkstationsTest, AFailureAtTheLastStepLeavesNothingWritten) {
     EXPECT_EQ(committed(QStringLiteral("select count(*) from config2 where usu=?"), {id}).toInt(),
               static_cast<int>(defaultUserDesktop().size()));
     EXPECT_EQ(mine->users.medicos().asInt("ID"), id) << "and stays in the list";
+}
+
+// The menu rights of one user changed from two workstations, each from what it read: both
+// workstations' entries stay, and one entry denied by both is stored once.
+TEST_F(UsersTwoWorkstationsTest, MenuRightsFromTwoWorkstationsBothStay) {
+    const MenuTree& tree = MenuTree::rights();
+    UserMenuRights theirs(tree, deniedMenuKeys(other->dm, kUser));
+    UserMenuRights ours(tree, deniedMenuKeys(mine->dm, kUser));
+    theirs.setTicked(tree.indexOf(QStringLiteral("miCopiarBaremos")), false);
+    ours.setTicked(tree.indexOf(QStringLiteral("miAumentarBaremos")), false);
+    ours.setTicked(tree.indexOf(QStringLiteral("miCopiarBaremos")), false);
+    theirs.save(other->dm, kUser);
+    ASSERT_NO_THROW(ours.save(mine->dm, kUser));
+    QStringList denied = QStringList(deniedMenuKeys(mine->dm, kUser).values());
+    denied.sort();
+    EXPECT_EQ(denied, (QStringList{"miAumentarBaremos", "miCopiarBaremos"}));
 }
 
 } // namespace
