@@ -1,6 +1,7 @@
 // Finding patients in a practice of 100,000 patients and 500,000 visits: the look-up's
 // begins-with search on the name, one keystroke at a time (and opening it on the whole table),
-// the large-table mode's "contains" search, and the patient listing filtered on the last visit.
+// the large-table mode's "contains" search, the patient listing filtered on the last visit, and
+// the patient file's own reads and writes: its row read again as it opens, and a saved change.
 //
 // The database is built once and kept in the temporary folder ("pulvana_patients_bench_1"),
 // so later runs start at once; delete the folder to build it again.
@@ -8,10 +9,13 @@
 #include "db/dbcreation.h"
 #include "patients/listpacfilter.h"
 #include "patients/lookupsession.h"
+#include "patients/patientrules.h"
+#include "patients/tdmpax.h"
 #include "platform/fb/attachment.h"
 #include "platform/fb/dataset.h"
 #include "platform/fb/statement.h"
 #include "platform/fb/transaction.h"
+#include "platform/fb/unitofwork.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -199,6 +203,52 @@ void BM_ListingServicesAndLastVisit(benchmark::State& state) {
     state.counters["rows"] = rows.recordCount();
 }
 BENCHMARK(BM_ListingServicesAndLastVisit)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The patient file's data set on one patient, as the file edits it: every column, written
+// narrowly and optimistically, with the derived name columns.
+std::unique_ptr<fb::DataSet> patientFile(fb::Transaction& reading, int historia) {
+    auto pac = std::make_unique<fb::DataSet>(reading);
+    pac->setSelectSql(QStringLiteral("select * from pacientes where historia=:H"));
+    pac->setParam(QStringLiteral("H"), historia);
+    pac->setTable(Tdmpax::table());
+    pac->setBeforePost(derivePatientRow);
+    pac->open();
+    return pac;
+}
+
+// Opening the patient file: the row read again by its key, so the file shows what other
+// workstations saved since the list was read.
+void BM_PatientFileOpen(benchmark::State& state) {
+    fb::Attachment db = practice();
+    fb::Transaction reading(db, fb::TransactionOptions::readOnlyCommitted());
+    const std::unique_ptr<fb::DataSet> pac = patientFile(reading, 1);
+    int historia = 1;
+    for (auto _ : state) {
+        pac->setParam(QStringLiteral("H"), historia);
+        pac->close();
+        pac->open();
+        benchmark::DoNotOptimize(pac->reloadCurrent());
+        historia = (historia + 7919) % kPatients + 1; // spread over the table
+    }
+}
+BENCHMARK(BM_PatientFileOpen)->Unit(benchmark::kMicrosecond);
+
+// "Guardar" of the patient file with one field changed: the narrow update where the field still
+// holds what was read, the row read back, and the commit, as one unit of work.
+void BM_PatientFileSave(benchmark::State& state) {
+    fb::Attachment db = practice();
+    fb::Transaction reading(db, fb::TransactionOptions::readOnlyCommitted());
+    const std::unique_ptr<fb::DataSet> pac = patientFile(reading, 50000);
+    int n = 0;
+    for (auto _ : state) {
+        fb::UnitOfWork unit(db);
+        pac->edit();
+        pac->setValue(QStringLiteral("TELEFONO"), QStringLiteral("600%1").arg(++n, 6, 10, QLatin1Char('0')));
+        pac->post(unit.main());
+        unit.commit();
+    }
+}
+BENCHMARK(BM_PatientFileSave)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
