@@ -3,12 +3,14 @@
 // the large-table mode's "contains" search, the patient listing filtered on the last visit, and
 // the patient file's own reads and writes: its row read again as it opens, and a saved change.
 //
-// The database is built once and kept in the temporary folder ("pulvana_patients_bench_1"),
+// The database is built once and kept in the temporary folder ("pulvana_patients_bench_2"),
 // so later runs start at once; delete the folder to build it again.
 
+#include "common/tsortcol.h"
 #include "db/dbcreation.h"
 #include "patients/listpacfilter.h"
 #include "patients/lookupsession.h"
+#include "patients/patientlist.h"
 #include "patients/patientrules.h"
 #include "patients/tdmpax.h"
 #include "platform/fb/attachment.h"
@@ -31,7 +33,7 @@ constexpr int kPatients = 100000;
 constexpr int kVisitsPerPatient = 5;
 
 QString databasePath() {
-    const QString folder = QDir::temp().filePath(QStringLiteral("pulvana_patients_bench_1"));
+    const QString folder = QDir::temp().filePath(QStringLiteral("pulvana_patients_bench_2"));
     QDir().mkpath(folder);
     return folder + QStringLiteral("/pulvana.db");
 }
@@ -89,7 +91,8 @@ fb::Attachment practice() {
             tr.commit();
             // Fresh index statistics, as a database in use has them.
             fb::Transaction stats(db);
-            for (const char* index : {"PACIENTES_APPNOM", "VISITAS_FECHA", "VIS_PAC"}) {
+            for (const char* index :
+                 {"PACIENTES_APPNOM", "PACIENTES_APPNOM_AI", "VISITAS_FECHA", "VIS_PAC"}) {
                 fb::Statement s(stats, QStringLiteral("SET STATISTICS INDEX %1").arg(QLatin1String(index)));
                 s.execute();
             }
@@ -203,6 +206,48 @@ void BM_ListingServicesAndLastVisit(benchmark::State& state) {
     state.counters["rows"] = rows.recordCount();
 }
 BENCHMARK(BM_ListingServicesAndLastVisit)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The patient list as it opens: every column of the patients, in history order, as the grid shows
+// them (the first rows; the rest as it scrolls), or ordered by name.
+TSortCol patientListSort(const char* column) {
+    TSortCol sort;
+    sort.Columnas = {"HISTORIA",  "APPNOM",    "FNACI",    "DNI",  "CP",
+                     "POBLACION", "PROVINCIA", "TELEFONO", "MOVIL"};
+    sort.ColActiva = QLatin1String(column);
+    return sort;
+}
+
+void openPatientList(fb::Attachment& db, fb::DataSet& rows, const char* column) {
+    const PatientListQuery query = patientListQuery(db, patientListSort(column), QString());
+    rows.close();
+    rows.setSelectSql(query.sql);
+    rows.open();
+}
+
+void BM_PatientListOpen(benchmark::State& state) {
+    fb::Attachment db = practice();
+    fb::Transaction reading(db, fb::TransactionOptions::readOnlyCommitted());
+    fb::DataSet rows(reading);
+    const char* column = state.range(0) == 0 ? "HISTORIA" : "APPNOM";
+    for (auto _ : state) {
+        openPatientList(db, rows, column);
+        benchmark::DoNotOptimize(rows.recordCount());
+    }
+}
+BENCHMARK(BM_PatientListOpen)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// Scrolling the patient list to its last row: every patient read.
+void BM_PatientListScrollToTheEnd(benchmark::State& state) {
+    fb::Attachment db = practice();
+    fb::Transaction reading(db, fb::TransactionOptions::readOnlyCommitted());
+    fb::DataSet rows(reading);
+    for (auto _ : state) {
+        openPatientList(db, rows, "HISTORIA");
+        rows.last();
+        benchmark::DoNotOptimize(rows.recordCount());
+    }
+}
+BENCHMARK(BM_PatientListScrollToTheEnd)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The patient file's data set on one patient, as the file edits it: every column, written
 // narrowly and optimistically, with the derived name columns.

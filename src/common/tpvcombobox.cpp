@@ -23,6 +23,7 @@ void TpvComboBox::LoadAll(fb::DataSet& dataSet, const QString& textField, const 
     Zap();
     if (!allText.isEmpty())
         LoadInt(allText, 0);
+    dataSet.fetchAll();
     for (int row = 0; row < dataSet.recordCount(); ++row) {
         const fb::RecordView record = dataSet.record(row);
         LoadInt(record.asString(textField), record.asInt(keyField));

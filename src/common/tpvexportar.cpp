@@ -193,6 +193,7 @@ bool TpvExportar::writeDelimited() {
     QFile file(Fichero);
     if (!openOutput(file))
         return false;
+    Tabla->fetchAll(); // every row goes out, not only those a grid has shown
     const fb::DataSet& ds = *Tabla;
     const int valido = validoField(ds);
     std::vector<int> fields;
@@ -234,6 +235,7 @@ bool TpvExportar::writeXml() {
     QFile file(Fichero);
     if (!openOutput(file))
         return false;
+    Tabla->fetchAll(); // every row goes out, not only those a grid has shown
     const fb::DataSet& ds = *Tabla;
     const int valido = validoField(ds);
     QXmlStreamWriter xml(&file);

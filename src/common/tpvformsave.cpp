@@ -95,6 +95,7 @@ void TpvFormSave::LoadAll() {
     OpenDataSetSql(rows,
                    QStringLiteral("select * from favoritos where nomform=:NOMFORM and nomconfig=:NOMCONFIG"),
                    {{QStringLiteral("NOMFORM"), NomForm}, {QStringLiteral("NOMCONFIG"), NomConfig}});
+    rows.fetchAll();
     for (int r = 0; r < rows.recordCount(); ++r) {
         const fb::RecordView row = rows.record(r);
         QWidget* control = Form->findChild<QWidget*>(row.asString("NOMOBJECT"));

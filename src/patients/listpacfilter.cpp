@@ -300,6 +300,7 @@ void openListpac(fb::DataSet& rows, const ListpacQuery& query) {
     for (const auto& [name, value] : query.params)
         rows.setParam(name, value);
     rows.open();
+    rows.fetchAll(); // the result window counts them, prints and exports them
 }
 
 namespace {

@@ -1,11 +1,8 @@
 #include "patients/lookupquery.h"
 
-#include "platform/codec/searchfold.h"
 #include "platform/fb/error.h"
 #include "platform/fb/statement.h"
 #include "platform/fb/textsearch.h"
-
-#include <algorithm>
 
 namespace pv {
 
@@ -19,7 +16,7 @@ const QString kTextParam = QStringLiteral("LOOKUP_TEXT");
 LookupQuery::LookupQuery(const LookupParams& params, bool masked, bool win1252)
     : table_(fb::checkedIdentifier(params.table)), filter_(params.filter.trimmed()),
       filterParams_(params.filterParams), masked_(masked && table_ == QLatin1String("PACIENTES")),
-      win1252_(win1252) {
+      win1252_(win1252), numericKey_(params.numericKey()) {
     const std::pair<const QString*, const QString*> columns[] = {{&params.keyField, &params.keyTitle},
                                                                  {&params.searchField, &params.searchTitle},
                                                                  {&params.field3, &params.title3},
@@ -73,8 +70,10 @@ LookupSql LookupQuery::full() const {
 }
 
 LookupSql LookupQuery::fullByKey() const {
-    return withParams(select() + where({}) + QStringLiteral(" order by ") + keyField() +
-                      QStringLiteral(" asc"));
+    // A text key in the order its seek uses.
+    return withParams(select() + where({}) +
+                      (numericKey_ ? QStringLiteral(" order by ") + keyField() + QStringLiteral(" asc")
+                                   : orderOn(keyField())));
 }
 
 LookupSql LookupQuery::firstRow() const {
@@ -100,20 +99,32 @@ LookupSql LookupQuery::keyFrom(qint64 from) const {
     return out;
 }
 
-QString lookupCaption(const LookupParams& params) {
-    return params.caption.isEmpty() ? QStringLiteral("Ayuda ") + params.table.toUpper() : params.caption;
+QString LookupQuery::orderOn(const QString& field) const {
+    return field == searchField()
+               ? searchOrder()
+               : QStringLiteral(" order by ") + fb::accentFreeText(win1252_, field) + QStringLiteral(" asc");
 }
 
-int findPrefix(const std::vector<QString>& keys, bool sorted, const QString& prefix) {
-    const QString folded = searchFold(prefix);
-    if (sorted) {
-        const auto at = std::lower_bound(keys.begin(), keys.end(), folded);
-        return at != keys.end() && at->startsWith(folded) ? static_cast<int>(at - keys.begin()) : -1;
-    }
-    for (std::size_t i = 0; i < keys.size(); ++i)
-        if (keys[i].startsWith(folded))
-            return static_cast<int>(i);
-    return -1;
+LookupSql LookupQuery::seekFrom(const QString& field, const QString& text) const {
+    const QString column = fb::checkedIdentifier(field);
+    if (column != searchField() && column != keyField())
+        throw fb::Error(QStringLiteral("%1 is not a searched column of the look-up.").arg(column));
+    LookupSql out = withParams(
+        select() + where(fb::accentFreeText(win1252_, column) + QStringLiteral(" >= :") + kTextParam) +
+        orderOn(column));
+    out.params[kTextParam] = text;
+    return out;
+}
+
+LookupSql LookupQuery::firstFrom(const QString& field, const QString& text) const {
+    LookupSql out = seekFrom(field, text);
+    out.sql = QStringLiteral("select first 1 ") + fb::checkedIdentifier(field) +
+              out.sql.mid(out.sql.indexOf(QStringLiteral(" from ")));
+    return out;
+}
+
+QString lookupCaption(const LookupParams& params) {
+    return params.caption.isEmpty() ? QStringLiteral("Ayuda ") + params.table.toUpper() : params.caption;
 }
 
 LookupParams serviceLookupParams() {

@@ -67,11 +67,18 @@ public:
     LookupSql containing(const QString& field, const QString& text) const;
     // Rows whose numeric key is at least `from`, ordered by the key.
     LookupSql keyFrom(qint64 from) const;
+    // Rows from the first whose field, compared without regard to case or accents, is at or after
+    // the text, in that order: a seek on the field's index instead of a scan. `field` is the
+    // search field (ordered as full() orders it) or a text key.
+    LookupSql seekFrom(const QString& field, const QString& text) const;
+    // The field's value in the first of those rows, alone.
+    LookupSql firstFrom(const QString& field, const QString& text) const;
 
 private:
     QString select() const;
     QString where(const QString& extra) const;
     QString searchOrder() const;
+    QString orderOn(const QString& field) const;
     LookupSql withParams(const QString& sql) const;
 
     QString table_;
@@ -82,6 +89,7 @@ private:
     std::map<QString, QVariant> filterParams_;
     bool masked_;
     bool win1252_;
+    bool numericKey_;
 };
 
 // The window's caption: the one given, or "Ayuda " + the table in upper case.
@@ -89,10 +97,5 @@ QString lookupCaption(const LookupParams& params);
 
 // The look-up of services by code ("Código") and name ("Descripción").
 LookupParams serviceLookupParams();
-
-// The first of `keys` (in their order) that begins with `prefix`, ignoring case and accents; -1
-// when none. `keys` are folded with searchFold already; `sorted` says they are in ascending
-// order, which allows a binary search instead of a scan.
-int findPrefix(const std::vector<QString>& keys, bool sorted, const QString& prefix);
 
 } // namespace pv

@@ -2,9 +2,12 @@
 
 #include "platform/codec/searchfold.h"
 #include "platform/fb/dataset.h"
+#include "platform/fb/namedsql.h"
+#include "platform/fb/query.h"
 #include "platform/fb/textsearch.h"
 
-#include <algorithm>
+#include <map>
+#include <vector>
 
 namespace pv {
 
@@ -26,20 +29,35 @@ void LookupSession::load(const LookupSql& sql, Loaded what) {
         rows_.setParam(name, value);
     rows_.open();
     loaded_ = what;
-    keys_.clear();
-    keysSorted_ = false;
-    if (what == Loaded::Full)
-        buildKeys(query_.searchField());
-    else if (what == Loaded::FullByKey && !params_.numericKey())
-        buildKeys(query_.keyField());
 }
 
-void LookupSession::buildKeys(const QString& field) {
-    const int index = rows_.fieldIndex(field);
-    keys_.reserve(static_cast<std::size_t>(rows_.recordCount()));
-    for (int row = 0; row < rows_.recordCount(); ++row)
-        keys_.push_back(searchFold(fb::value::toString(rows_.valueAt(row, index))));
-    keysSorted_ = std::is_sorted(keys_.begin(), keys_.end());
+namespace {
+
+// The first column of the statement's first row; invalid when there is none.
+QVariant firstValue(fb::Transaction& reading, const LookupSql& sql) {
+    const fb::NamedSql named = fb::NamedSql::parse(sql.sql);
+    std::map<QString, QVariant> byName;
+    for (const auto& [name, value] : sql.params)
+        byName[name.toUpper()] = value;
+    std::vector<QVariant> values;
+    for (const QString& name : named.names)
+        values.push_back(byName.at(name));
+    return fb::queryValue(reading, named.sql, values);
+}
+
+} // namespace
+
+void LookupSession::seek(const QString& field) {
+    const QVariant first = firstValue(rows_.transaction(), query_.firstFrom(field, text_));
+    if (!first.isValid() || !searchFold(fb::value::toString(first)).startsWith(searchFold(text_))) {
+        // No row begins with the text: the list stays where it was, or becomes the whole list
+        // when it held another search's rows.
+        if (loaded_ == Loaded::Filtered || loaded_ == Loaded::FirstRow)
+            showAll();
+        return;
+    }
+    load(query_.seekFrom(field, text_), Loaded::Sought);
+    rows_.first();
 }
 
 void LookupSession::showAll() {
@@ -117,9 +135,7 @@ void LookupSession::search() {
             rows_.first();
             return;
         }
-        if (loaded_ != Loaded::Full)
-            load(query_.full(), Loaded::Full);
-        locatePrefix();
+        seek(query_.searchField());
         return;
     }
     if (params_.numericKey()) {
@@ -127,15 +143,7 @@ void LookupSession::search() {
         rows_.first();
         return;
     }
-    if (loaded_ != Loaded::FullByKey)
-        load(query_.fullByKey(), Loaded::FullByKey);
-    locatePrefix();
-}
-
-void LookupSession::locatePrefix() {
-    const int row = findPrefix(keys_, keysSorted_, text_);
-    if (row >= 0)
-        rows_.moveTo(row);
+    seek(query_.keyField());
 }
 
 QVariant LookupSession::currentKey() const {

@@ -19,11 +19,13 @@ enum class LookupColumn { Key, Search };
 // data set), the column searched, the search mode and the typed text.
 //
 // On the search field, "begins with" moves to the first row whose field starts with the text,
-// ignoring case; the rows are all loaded and their keys kept case-folded, so each keystroke is a
-// binary search while they are in order (a scan otherwise). "Contains" re-reads the rows that
-// contain the text. On the key column a numeric key re-reads the rows from the typed number up;
-// a text key moves to the first key that starts with the text. In large-table mode nothing is
-// read until search() runs, and then only the rows containing the text.
+// ignoring case and accents: the row is found through the field's index (the first row at or
+// after the text) and the list is shown from it; a text that no row begins with leaves the list
+// as it was. "Contains" re-reads the rows that contain the text. On the key column a numeric key
+// re-reads the rows from the typed number up; a text key is sought as the search field is. In
+// large-table mode nothing is read until search() runs, and then only the rows containing the
+// text. The data set reads its rows as the grid shows them, so no search waits for the whole
+// table.
 class LookupSession {
 public:
     // `masked`: the patients whose data were cancelled are left out (users other than the
@@ -61,12 +63,12 @@ public:
     QVariant noKey() const;
 
 private:
-    enum class Loaded { None, Full, FullByKey, FirstRow, Filtered };
+    enum class Loaded { None, Full, FullByKey, FirstRow, Filtered, Sought };
     void textChanged();
     void load(const LookupSql& sql, Loaded what);
     void showAll();
-    void buildKeys(const QString& field);
-    void locatePrefix();
+    // Shows the list from the first row whose field begins with the text, if there is one.
+    void seek(const QString& field);
 
     LookupParams params_;
     LookupQuery query_;
@@ -76,8 +78,6 @@ private:
     QString text_;
     bool pending_ = false;
     Loaded loaded_ = Loaded::None;
-    std::vector<QString> keys_; // the searched column, case-folded, in row order
-    bool keysSorted_ = false;
 };
 
 } // namespace pv

@@ -118,25 +118,6 @@ TEST(LookupQueryTest, CaptionDefaultsToHelpOnTheTable) {
     EXPECT_EQ(lookupCaption(p), "Ayuda PACIENTES");
 }
 
-TEST(FindPrefixTest, FindsTheFirstKeyThatBeginsWithTheText) {
-    const std::vector<QString> sorted = {"",           "alba, ana", "garcia, ana", "garcia, luis",
-                                         "gomez, eva", "nu, x"};
-    const std::vector<QString> unsorted = {"zapata, a", "garcia, luis", "garcia, ana", "alba, ana"};
-    struct Case {
-        const std::vector<QString>* keys;
-        bool sorted;
-        QString prefix;
-        int expected;
-    };
-    const Case cases[] = {
-        {&sorted, true, "GAR", 2},       {&sorted, true, "garcía, l", 3}, {&sorted, true, "Ñ", 5},
-        {&sorted, true, "h", -1},        {&sorted, true, "zz", -1},       {&sorted, true, "", 0},
-        {&unsorted, false, "garcia", 1}, {&unsorted, false, "ALBA", 3},   {&unsorted, false, "b", -1},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(findPrefix(*c.keys, c.sorted, c.prefix), c.expected) << c.prefix.toStdString();
-}
-
 class LookupTest : public pvtest::PatientSearchTest {
 protected:
     void SetUp() override {
@@ -182,15 +163,30 @@ TEST_F(LookupTest, OpensOnTheWholeTableInNameOrderWithoutCancelledPatients) {
         << "the administrator sees every patient";
 }
 
-TEST_F(LookupTest, BeginsWithMovesToTheFirstMatchWhateverTheCaseAndAccents) {
+// Begins-with finds the first row whose name begins with the text, whatever the case and accents,
+// and shows the list from it; a text that no name begins with (before the first, between two,
+// after the last) leaves the list as it was.
+TEST_F(LookupTest, BeginsWithShowsTheListFromTheFirstMatchWhateverTheCaseAndAccents) {
     LookupSession& s = session(byName());
     struct Step {
         QString typed; // "<" is a backspace
-        int key;       // the current row's key afterwards
+        QList<int> shown;
     };
-    const Step steps[] = {{"g", 1},  {"a", 1},        {"r", 1},    {"cia p", 2}, {"x", 2},
-                          {"<", 2},  {"<<<<<<<<", 1}, {"nuñ", 13}, {"<<<", 1},   {"m", 12},
-                          {"a", 12}, {"<<", 1},       {"o'b", 4},  {"<<<", 1},   {"NUNEZ", 13}};
+    const QList<int> whole{1, 2, 3, 12, 13, 4, 120};
+    const Step steps[] = {
+        {"a", whole},                      // before the first name (ALVAREZ is not shown)
+        {"<g", whole},                     // GARCIA LOPEZ is the first
+        {"ar", whole},                     //
+        {"cia p", {2, 3, 12, 13, 4, 120}}, // GARCIA PEREZ
+        {"x", {2, 3, 12, 13, 4, 120}},     // no name goes on so: nothing moves
+        {"<<<<<<<<<", whole},              // an empty text: the whole list again
+        {"h", whole},                      // between GOMEZ and MARTIN
+        {"<nuñ", {13, 4, 120}},            //
+        {"<<<m", {12, 13, 4, 120}},        //
+        {"<zz", {120}},                    // after the last name: ZAPATA stays
+        {"<<o'b", {4, 120}},               // a quote is only text
+        {"<<<NUNEZ", {13, 4, 120}},        // NUÑEZ, without its accent
+    };
     for (const Step& step : steps) {
         for (QChar c : step.typed) {
             if (c == u'<')
@@ -198,8 +194,8 @@ TEST_F(LookupTest, BeginsWithMovesToTheFirstMatchWhateverTheCaseAndAccents) {
             else
                 ASSERT_TRUE(s.type(c));
         }
-        EXPECT_EQ(s.currentKey(), QVariant(step.key)) << "after " << step.typed.toStdString();
-        EXPECT_EQ(s.rows().recordCount(), 7) << "begins-with moves within the whole list";
+        EXPECT_EQ(keys(s.rows()), step.shown) << "after " << step.typed.toStdString();
+        EXPECT_EQ(s.currentKey(), QVariant(step.shown.first())) << "after " << step.typed.toStdString();
     }
     while (s.backspace()) {
     }
@@ -277,7 +273,7 @@ TEST_F(LookupTest, TextKeyLocatesByPrefixAndReturnsText) {
     EXPECT_EQ(s.currentKey(), QVariant(QStringLiteral("ECO1")));
     typeText(s, QStringLiteral("2"));
     EXPECT_EQ(s.currentKey(), QVariant(QStringLiteral("ECO2")));
-    EXPECT_EQ(s.rows().recordCount(), 4);
+    EXPECT_EQ(s.rows().recordCount(), 1) << "shown from the key found";
     EXPECT_EQ(s.noKey(), QVariant(QString()));
 }
 
@@ -328,7 +324,7 @@ TEST_F(LookupWindowTest, TypingEnterAndEscape) {
         EXPECT_GE(w.width(), 470);
         keys(w, QStringLiteral("gomez"));
         EXPECT_EQ(w.findChild<QLineEdit*>(QStringLiteral("EdBuscar"))->text(), "gomez");
-        EXPECT_EQ(grid(w)->currentIndex().row(), 2);
+        EXPECT_EQ(grid(w)->currentIndex().row(), 0) << "the list shown from GOMEZ";
         EXPECT_EQ(grid(w)->currentIndex().column(), 1);
         key(w, Qt::Key_Backspace);
         key(w, Qt::Key_Return);

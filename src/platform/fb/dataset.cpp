@@ -9,6 +9,8 @@
 #include "platform/fb/transaction.h"
 
 #include <QPointer>
+#include <algorithm>
+#include <limits>
 
 namespace pv::fb {
 
@@ -32,7 +34,11 @@ RowChangedElsewhere::RowChangedElsewhere(Kind kind)
 
 DataSet::DataSet(Transaction& transaction, QObject* parent) : QObject(parent), transaction_(transaction) {}
 
-DataSet::~DataSet() = default;
+DataSet::~DataSet() {
+    // The cursor goes before what reads its rest at the transaction's end.
+    stopFetching();
+    pending_.reset();
+}
 
 void DataSet::setSelectSql(const QString& sql) {
     requireBrowse("change the select of");
@@ -120,46 +126,70 @@ void DataSet::setCurrent(int row) {
     Q_EMIT currentRowChanged(row);
 }
 
+// Reads the rows left in a data set's cursor when its transaction is about to end: a commit or a
+// rollback closes every cursor, and the data set would otherwise end early. It is registered
+// before the select's own cursor, so it runs while that cursor is still open.
+class DataSet::PendingRows : public detail::CursorOwner {
+public:
+    PendingRows(DataSet& owner, std::shared_ptr<detail::TransactionState> transaction)
+        : owner_(owner), transaction_(std::move(transaction)) {
+        transaction_->addCursor(this);
+    }
+    ~PendingRows() override { transaction_->removeCursor(this); }
+    PendingRows(const PendingRows&) = delete;
+    PendingRows& operator=(const PendingRows&) = delete;
+
+    void closeCursor() noexcept override {
+        try {
+            owner_.fetchAll();
+        } catch (...) {
+            // The connection is gone: the rows read so far are what there is.
+            owner_.stopFetching();
+        }
+    }
+
+private:
+    DataSet& owner_;
+    std::shared_ptr<detail::TransactionState> transaction_;
+};
+
 void DataSet::open() {
     if (isOpen())
         return;
     const NamedSql named = NamedSql::parse(selectSql_);
-    Statement select(transaction_, named.sql);
+    auto select = std::make_unique<Statement>(transaction_, named.sql);
     for (int i = 0; i < named.names.size(); ++i) {
         const QString& name = named.names[i];
         if (!params_.contains(name))
             throw Error(QStringLiteral("Parameter %1 has no value in: %2").arg(name, selectSql_));
-        select.bind(i, params_.value(name));
+        select->bind(i, params_.value(name));
     }
-    select.execute();
+    auto pending = std::make_unique<PendingRows>(*this, transaction_.state());
+    select->execute();
 
     Q_EMIT aboutToReset();
     ++generation_;
     fields_.clear();
     fieldIndex_.clear();
     rows_.clear();
-    for (int i = 0; i < select.columnCount(); ++i) {
-        const ColumnInfo& c = select.column(i);
+    addedKeys_.clear();
+    for (int i = 0; i < select->columnCount(); ++i) {
+        const ColumnInfo& c = select->column(i);
         fields_.push_back({c.name, c.type, c.length, c.scale, false});
         fieldIndex_.insert(c.name.toUpper(), i);
     }
-    storedFields_ = select.columnCount();
+    storedFields_ = select->columnCount();
     for (const Calculated& c : calculated_) {
         fields_.push_back({c.name, ColumnType::Null, 0, 0, true});
         fieldIndex_.insert(c.name.toUpper(), fieldCount() - 1);
     }
-    while (select.next()) {
-        Row row(static_cast<std::size_t>(storedFields_));
-        for (int i = 0; i < storedFields_; ++i) {
-            const ColumnType t = fields_[static_cast<std::size_t>(i)].type;
-            if (t == ColumnType::Blob || t == ColumnType::TextBlob) {
-                const std::optional<BlobId> id = select.blobId(i);
-                row[static_cast<std::size_t>(i)] = id ? QVariant::fromValue(*id) : QVariant();
-            } else {
-                row[static_cast<std::size_t>(i)] = select.value(i);
-            }
-        }
-        rows_.push_back(std::move(row));
+    select_ = std::move(select);
+    pending_ = std::move(pending);
+    while (recordCount() < kFetchBatch && select_) {
+        if (select_->next())
+            rows_.push_back(readRow(*select_));
+        else
+            stopFetching();
     }
     current_ = rows_.empty() ? -1 : 0;
     eof_ = rows_.empty();
@@ -169,11 +199,77 @@ void DataSet::open() {
     Q_EMIT currentRowChanged(current_);
 }
 
+DataSet::Row DataSet::readRow(const Statement& select) const {
+    Row row(static_cast<std::size_t>(storedFields_));
+    for (int i = 0; i < storedFields_; ++i) {
+        const ColumnType t = fields_[static_cast<std::size_t>(i)].type;
+        if (t == ColumnType::Blob || t == ColumnType::TextBlob) {
+            const std::optional<BlobId> id = select.blobId(i);
+            row[static_cast<std::size_t>(i)] = id ? QVariant::fromValue(*id) : QVariant();
+        } else {
+            row[static_cast<std::size_t>(i)] = select.value(i);
+        }
+    }
+    return row;
+}
+
+int DataSet::fetchMore(int count) {
+    std::vector<Row> read;
+    while (select_ && static_cast<int>(read.size()) < count) {
+        if (!select_->next()) {
+            stopFetching();
+            break;
+        }
+        Row row = readRow(*select_);
+        if (!addedKeys_.isEmpty() && addedKeys_.contains(keyText(row)))
+            continue; // shown already, where it was added
+        read.push_back(std::move(row));
+    }
+    if (read.empty())
+        return 0;
+    const int first = recordCount();
+    const int added = static_cast<int>(read.size());
+    Q_EMIT aboutToFetchRows(first, first + added - 1);
+    for (Row& row : read)
+        rows_.push_back(std::move(row));
+    if (current_ < 0 && state_ == DataSetState::Browse)
+        current_ = 0;
+    Q_EMIT rowsFetched();
+    return added;
+}
+
+void DataSet::fetchUntil(int wanted) {
+    while (select_ && recordCount() < wanted)
+        fetchMore(std::max(kFetchBatch, wanted - recordCount()));
+}
+
+void DataSet::fetchAll() {
+    fetchUntil(std::numeric_limits<int>::max());
+}
+
+void DataSet::stopFetching() noexcept {
+    select_.reset();
+}
+
+QString DataSet::keyText(const Row& row) const {
+    QStringList parts;
+    if (!table_.key.isEmpty()) {
+        for (const QVariant& k : keyValues(row))
+            parts << k.toString();
+    } else if (!keyField_.isEmpty()) {
+        parts << row.at(static_cast<std::size_t>(checkedField(keyField_))).toString();
+    }
+    return parts.join(QChar(0x1f));
+}
+
 void DataSet::close() {
     if (!isOpen())
         return;
     Q_EMIT aboutToReset();
     ++generation_;
+    stopFetching();
+    pending_.reset();
+    addedKeys_.clear();
     rows_.clear();
     buffer_.clear();
     old_.clear();
@@ -189,8 +285,11 @@ void DataSet::reopen() {
     const int position = current_;
     close();
     open();
-    if (position >= 0 && !rows_.empty())
-        setCurrent(std::min(position, recordCount() - 1));
+    if (position >= 0) {
+        fetchUntil(position + 1);
+        if (!rows_.empty())
+            setCurrent(std::min(position, recordCount() - 1));
+    }
 }
 
 int DataSet::fieldIndex(const QString& name) const {
@@ -216,10 +315,12 @@ bool DataSet::first() {
 }
 
 bool DataSet::last() {
+    fetchAll();
     return moveTo(recordCount() - 1);
 }
 
 bool DataSet::next() {
+    fetchUntil(current_ + 2);
     if (current_ + 1 >= recordCount()) {
         eof_ = true;
         return false;
@@ -233,6 +334,8 @@ bool DataSet::prior() {
 
 bool DataSet::moveTo(int row) {
     requireBrowse("move in");
+    if (row >= recordCount())
+        fetchUntil(row + 1);
     if (row < 0 || row >= recordCount()) {
         eof_ = rows_.empty();
         return false;
@@ -244,7 +347,9 @@ bool DataSet::moveTo(int row) {
 
 bool DataSet::locate(const QString& field, const QVariant& value) {
     const int f = checkedField(field);
-    for (int r = 0; r < recordCount(); ++r) {
+    for (int r = 0;; ++r) {
+        if (r >= recordCount() && fetchMore() == 0)
+            return false;
         const QVariant v = rawValue(r, f);
         const bool same = v.typeId() == QMetaType::QString && value.typeId() == QMetaType::QString
                               ? v.toString().compare(value.toString(), Qt::CaseInsensitive) == 0
@@ -252,7 +357,6 @@ bool DataSet::locate(const QString& field, const QVariant& value) {
         if (same)
             return moveTo(r);
     }
-    return false;
 }
 
 const DataSet::Row& DataSet::rowData(int row) const {
@@ -381,6 +485,8 @@ void DataSet::post(Transaction& writer) {
     }
     Row written = buffer_;
     refreshRow(writer, written);
+    if (before.state == DataSetState::Insert && select_)
+        addedKeys_.insert(keyText(written));
     rows_[static_cast<std::size_t>(current_)] = std::move(written);
     buffer_.clear();
     old_.clear();

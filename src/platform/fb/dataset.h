@@ -7,6 +7,7 @@
 
 #include <QHash>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -70,10 +71,14 @@ private:
 // instead of being overwritten. Explicit statements (setInsertSql and the rest, values named
 // ":FIELD" and ":OLD_FIELD") may stand in for the description's.
 //
-// Rows are read whole when the data set opens; blobs are read when first used. A new record
-// starts with append(), a change with edit(); post() writes it at once (and re-reads the row),
-// cancel() forgets it. When posting fails the exception goes to the caller and the record stays
-// in edit with what the user typed.
+// Rows are read as they are needed: open() reads the first batch and keeps the cursor; moving
+// past the rows read (next, moveTo, locate, last) reads on, and a grid reads more as it scrolls
+// (fetchMore). recordCount() counts the rows read so far; fetchAll() reads the rest, for whatever
+// needs every row (exports, prints, totals). Before the data set's transaction ends, which closes
+// every cursor, the rest is read too. Blobs are read when first used. A new record starts with
+// append(), a change with edit(); post() writes it at once (and re-reads the row), cancel()
+// forgets it. When posting fails the exception goes to the caller and the record stays in edit
+// with what the user typed.
 class DataSet : public QObject, public FieldAccess<DataSet> {
     Q_OBJECT
 public:
@@ -114,8 +119,15 @@ public:
     int fieldIndex(const QString& name) const; // -1 when absent
     QStringList fieldNames() const;
 
+    // The rows read so far.
     int recordCount() const { return static_cast<int>(rows_.size()); }
     bool isEmpty() const { return rows_.empty(); }
+    // How many rows open() reads, and a grid's scrolling reads at a time.
+    static constexpr int kFetchBatch = 200;
+    bool canFetchMore() const { return select_ != nullptr; }
+    // Reads up to `count` more rows; how many were read.
+    int fetchMore(int count = kFetchBatch);
+    void fetchAll();
     int currentRow() const { return current_; } // -1 when empty
     bool eof() const { return eof_; }
     bool first();
@@ -158,6 +170,9 @@ Q_SIGNALS:
     void resetDone();
     void aboutToAppendRow(int row);
     void rowAppended(int row);
+    // Rows read from the cursor, added at the end.
+    void aboutToFetchRows(int first, int last);
+    void rowsFetched();
     void aboutToRemoveRow(int row);
     void rowRemoved(int row);
     void rowChanged(int row);
@@ -177,6 +192,7 @@ private:
         QString name;
         std::function<QVariant(const RecordView&)> compute;
     };
+    class PendingRows;
 
     void requireBrowse(const char* operation) const;
     void requireRow(const char* operation) const;
@@ -198,6 +214,11 @@ private:
     bool refreshRow(Transaction& reader, Row& values);
     void setState(DataSetState s);
     void setCurrent(int row);
+    // Reads rows from the open cursor until `wanted` are read (or the cursor ends).
+    void fetchUntil(int wanted);
+    Row readRow(const Statement& select) const;
+    void stopFetching() noexcept;
+    QString keyText(const Row& row) const;
     BeforeWrite beforeWrite() const;
     void undoPost(const BeforeWrite& before);
     void undoRemove(const BeforeWrite& before);
@@ -222,6 +243,12 @@ private:
     bool eof_ = true;
     DataSetState state_ = DataSetState::Inactive;
     std::uint64_t generation_ = 0; // grows at every open and close: older undos no longer apply
+    // The select while it has rows left to read, and what reads them before the transaction ends.
+    std::unique_ptr<Statement> select_;
+    std::unique_ptr<PendingRows> pending_;
+    // Keys of the rows this data set added while rows were left to read: the cursor may still
+    // bring them, and they are not shown twice.
+    QSet<QString> addedKeys_;
 };
 
 } // namespace pv::fb

@@ -24,6 +24,9 @@ void DataSetModel::connectDataSet() {
     });
     connect(dataSet_, &DataSet::aboutToAppendRow, this, [this](int row) { beginInsertRows({}, row, row); });
     connect(dataSet_, &DataSet::rowAppended, this, [this](int) { endInsertRows(); });
+    connect(dataSet_, &DataSet::aboutToFetchRows, this,
+            [this](int first, int last) { beginInsertRows({}, first, last); });
+    connect(dataSet_, &DataSet::rowsFetched, this, [this] { endInsertRows(); });
     connect(dataSet_, &DataSet::aboutToRemoveRow, this, [this](int row) { beginRemoveRows({}, row, row); });
     connect(dataSet_, &DataSet::rowRemoved, this, [this](int) { endRemoveRows(); });
     connect(dataSet_, &DataSet::rowChanged, this, [this](int row) {
@@ -82,6 +85,15 @@ int DataSetModel::fieldOfColumn(int column) const {
 
 int DataSetModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() || !dataSet_ ? 0 : dataSet_->recordCount();
+}
+
+bool DataSetModel::canFetchMore(const QModelIndex& parent) const {
+    return !parent.isValid() && dataSet_ && dataSet_->isOpen() && dataSet_->canFetchMore();
+}
+
+void DataSetModel::fetchMore(const QModelIndex& parent) {
+    if (canFetchMore(parent))
+        dataSet_->fetchMore();
 }
 
 int DataSetModel::columnCount(const QModelIndex& parent) const {

@@ -32,7 +32,10 @@ public:
     int fieldOfColumn(int column) const;
     DataSet* dataSet() const;
 
+    // The rows the data set has read; the view asks for more as it scrolls to the end.
     int rowCount(const QModelIndex& parent = {}) const override;
+    bool canFetchMore(const QModelIndex& parent) const override;
+    void fetchMore(const QModelIndex& parent) override;
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;

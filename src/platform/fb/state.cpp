@@ -233,10 +233,13 @@ void TransactionState::runUndo() noexcept {
 }
 
 void TransactionState::closeCursors() noexcept {
-    const std::vector<CursorOwner*> open = cursors;
-    for (CursorOwner* c : open)
+    // In the order they were opened, each taken off the list first: closing one may close or
+    // read others (a data set reads the rest of its cursor before the cursor goes).
+    while (!cursors.empty()) {
+        CursorOwner* c = cursors.front();
+        cursors.erase(cursors.begin());
         c->closeCursor();
-    cursors.clear();
+    }
 }
 
 void TransactionState::addCursor(CursorOwner* owner) {

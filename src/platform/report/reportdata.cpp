@@ -42,6 +42,11 @@ QVariant MemoryTable::value(int row, const QString& field) const {
     return rows_[static_cast<std::size_t>(row)][static_cast<std::size_t>(f)];
 }
 
+DataSetSource::DataSetSource(fb::DataSet& dataSet) : dataSet_(dataSet) {
+    if (dataSet_.isOpen())
+        dataSet.fetchAll();
+}
+
 int DataSetSource::rowCount() const {
     return dataSet_.isOpen() ? dataSet_.recordCount() : 0;
 }

@@ -46,7 +46,8 @@ private:
 // A data set of the database layer as it stands (its rows, including calculated fields).
 class DataSetSource : public DataSource {
 public:
-    explicit DataSetSource(const fb::DataSet& dataSet) : dataSet_(dataSet) {}
+    // Reads the rest of the data set's rows: a report prints them all.
+    explicit DataSetSource(fb::DataSet& dataSet);
     int rowCount() const override;
     QStringList fieldNames() const override;
     bool hasField(const QString& field) const override;
