@@ -14,6 +14,13 @@ QPushButton* namedButton(QWidget* parent, const char* name, const QString& capti
     return b;
 }
 
+void enterStaysInTheField(QWidget* window) {
+    for (QPushButton* button : window->findChildren<QPushButton*>()) {
+        button->setAutoDefault(false);
+        button->setDefault(false);
+    }
+}
+
 QString upperCaseTyped(QLineEdit* edit, const QString& typed) {
     const QString upper = typed.toUpper();
     if (upper != typed) {

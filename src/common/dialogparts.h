@@ -14,6 +14,9 @@ namespace pv {
 
 // A push button known by its object name (tests and favourites find controls by name).
 QPushButton* namedButton(QWidget* parent, const char* name, const QString& caption);
+// For a window whose text boxes act on Enter themselves (a search, an entry added to a list): its
+// buttons do not also take the Enter, as a dialog's buttons otherwise do.
+void enterStaysInTheField(QWidget* window);
 
 // The row of buttons at the foot of a window: `left` at the left, `right` pushed to the right.
 QHBoxLayout* buttonRow(std::initializer_list<QWidget*> right, std::initializer_list<QWidget*> left = {});

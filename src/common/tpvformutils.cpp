@@ -13,6 +13,8 @@
 #include <QScreen>
 #include <QTableView>
 #include <QWidget>
+#include <memory>
+#include <vector>
 
 namespace pv {
 
@@ -231,7 +233,40 @@ void fitColumnsToContents(QTableView* grid, int maxWidth) {
     }
 }
 
+void keepColumnsOnRefresh(QTableView* grid) {
+    QAbstractItemModel* model = grid->model();
+    if (!model)
+        return;
+    struct Column {
+        int width;
+        bool hidden;
+    };
+    auto kept = std::make_shared<std::vector<Column>>();
+    QObject::connect(model, &QAbstractItemModel::modelAboutToBeReset, grid, [grid, kept] {
+        const QHeaderView* header = grid->horizontalHeader();
+        if (header->count() == 0)
+            return; // a list closed before it is read again: the columns it had are still kept
+        kept->clear();
+        for (int c = 0; c < header->count(); ++c)
+            kept->push_back({header->sectionSize(c), header->isSectionHidden(c)});
+    });
+    // Connected after the header's own handler, so it runs once the header has reset.
+    QObject::connect(model, &QAbstractItemModel::modelReset, grid, [grid, kept] {
+        QHeaderView* header = grid->horizontalHeader();
+        if (static_cast<int>(kept->size()) != header->count())
+            return; // other columns: nothing to keep
+        for (int c = 0; c < header->count(); ++c) {
+            const Column& column = (*kept)[static_cast<std::size_t>(c)];
+            header->setSectionHidden(c, column.hidden);
+            if (!column.hidden && column.width > 0)
+                header->resizeSection(c, column.width);
+        }
+    });
+}
+
 void rememberWindowState(QWidget* window, int version, std::initializer_list<QTableView*> grids) {
+    for (QTableView* grid : grids)
+        keepColumnsOnRefresh(grid);
     window->installEventFilter(new WindowStateKeeper(window, version, std::vector<QTableView*>(grids)));
 }
 

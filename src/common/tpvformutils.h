@@ -34,9 +34,14 @@ private:
 // so that names are not cut and empty flag columns take no more than their title.
 void fitColumnsToContents(QTableView* grid, int maxWidth = 360);
 
+// Keeps the widths and hidden columns of a grid when its list is read again (a search, a
+// refresh): the view would otherwise give every column its default width at each reading.
+void keepColumnsOnRefresh(QTableView* grid);
+
 // Restores a window's position (and its grids' columns) when it first shows and saves them when
 // it goes away, however it does, as every window of the program does. The grids open with
-// columns fitted to their titles and contents, unless the user's own arrangement was saved.
+// columns fitted to their titles and contents, unless the user's own arrangement was saved, and
+// keep them when their lists are read again.
 void rememberWindowState(QWidget* window, int version, std::initializer_list<QTableView*> grids = {});
 
 } // namespace pv

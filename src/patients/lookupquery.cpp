@@ -16,7 +16,7 @@ const QString kTextParam = QStringLiteral("LOOKUP_TEXT");
 LookupQuery::LookupQuery(const LookupParams& params, bool masked, bool win1252)
     : table_(fb::checkedIdentifier(params.table)), filter_(params.filter.trimmed()),
       filterParams_(params.filterParams), masked_(masked && table_ == QLatin1String("PACIENTES")),
-      win1252_(win1252), numericKey_(params.numericKey()) {
+      win1252_(win1252), numericKey_(params.numericKey()), largeTable_(params.largeTable) {
     const std::pair<const QString*, const QString*> columns[] = {{&params.keyField, &params.keyTitle},
                                                                  {&params.searchField, &params.searchTitle},
                                                                  {&params.field3, &params.title3},
@@ -84,10 +84,12 @@ LookupSql LookupQuery::containing(const QString& field, const QString& text) con
     const QString column = fb::checkedIdentifier(field);
     if (!fields_.contains(column))
         throw fb::Error(QStringLiteral("%1 is not a column of the look-up.").arg(column));
+    // In large-table mode the search is for a few rows among many: read in storage order and
+    // sorted, not through the name index (fb::scanThenSortPlan).
     LookupSql out = withParams(
         select() +
         where(fb::accentFreeText(win1252_, column) + QStringLiteral(" containing :") + kTextParam) +
-        searchOrder());
+        (largeTable_ ? fb::scanThenSortPlan(table_) : QString()) + searchOrder());
     out.params[kTextParam] = text;
     return out;
 }

@@ -90,6 +90,7 @@ private:
     bool masked_;
     bool win1252_;
     bool numericKey_;
+    bool largeTable_;
 };
 
 // The window's caption: the one given, or "Ayuda " + the table in upper case.

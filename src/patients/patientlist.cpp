@@ -69,6 +69,8 @@ PatientListQuery patientListQuery(const fb::Attachment& db, const TSortCol& sort
     }
     const QString by = order.SortSql();
     const bool textColumn = column != u"HISTORIA" && column != u"FNACI";
+    if (textColumn && q.params.count(QStringLiteral("TEXTO")))
+        q.sql += fb::scanThenSortPlan(QStringLiteral("PACIENTES"));
     q.sql += by.isEmpty() || !textColumn ? by
                                          : QStringLiteral(" order by ") + fb::accentFreeText(db, column) +
                                                (order.Desc ? QStringLiteral(" desc") : QString());

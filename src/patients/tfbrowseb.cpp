@@ -90,6 +90,7 @@ TFBrowseb::TFBrowseb(const LookupParams& params, QWidget* parent) : QDialog(pare
     const int searchWidth = std::min(420, std::max(120, metrics.averageCharWidth() * params.searchLength));
     grid_->setColumnWidth(0, keyWidth);
     grid_->setColumnWidth(1, searchWidth);
+    keepColumnsOnRefresh(grid_); // every search reads the rows again
 
     if (params.largeTable) {
         QPalette palette = grid_->palette();

@@ -133,6 +133,7 @@ TfPacientes::TfPacientes(Tdm& dm, QWidget* parent)
     for (int column = 0; column < int(std::size(widths)); ++column)
         grid_->setColumnWidth(column, widths[column]);
     grid_->verticalHeader()->setDefaultSectionSize(grid_->fontMetrics().height() + 6);
+    enterStaysInTheField(this); // Enter in the search box searches, once
     rememberWindowState(this, 1, {grid_});
 
     sort_.Columnas = {"HISTORIA",  "APPNOM",    "FNACI",    "DNI",  "CP",

@@ -322,7 +322,10 @@ TEST_F(LookupWindowTest, TypingEnterAndEscape) {
         TFBrowseb w(byName());
         EXPECT_EQ(w.windowTitle(), "Búsqueda de pacientes por apellidos");
         EXPECT_GE(w.width(), 470);
+        const int nameWidth = grid(w)->columnWidth(1);
         keys(w, QStringLiteral("gomez"));
+        EXPECT_EQ(grid(w)->columnWidth(1), nameWidth)
+            << "the columns keep their widths as the rows are read again";
         EXPECT_EQ(w.findChild<QLineEdit*>(QStringLiteral("EdBuscar"))->text(), "gomez");
         EXPECT_EQ(grid(w)->currentIndex().row(), 0) << "the list shown from GOMEZ";
         EXPECT_EQ(grid(w)->currentIndex().column(), 1);

@@ -28,6 +28,7 @@
 #include <QTableView>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTest>
 
 using namespace pv;
 
@@ -115,6 +116,21 @@ TEST_F(PatientScreensTest, SearchesOnTheActiveColumnAndRefusesTextsThatDoNotSuit
         ASSERT_TRUE(OpenDataSetSql(found, q.sql, q.params) || c.rows == 0);
         EXPECT_EQ(found.recordCount(), c.rows);
     }
+}
+
+// Enter in the search box searches once: it is not also taken by a button of the window.
+TEST_F(PatientScreensTest, EnterInTheSearchBoxSearchesOnce) {
+    TfPacientes list(*dm);
+    list.show();
+    auto* search = list.findChild<QLineEdit*>(QStringLiteral("EdBuscar"));
+    search->setFocus();
+    QTest::keyClicks(search, QStringLiteral("gar"));
+    int readings = 0;
+    QObject::connect(list.grid()->model(), &QAbstractItemModel::modelReset, [&readings] { ++readings; });
+    QTest::keyClick(search, Qt::Key_Return);
+    EXPECT_EQ(shownNames(list), (QStringList{"GARCIA LOPEZ, ANA", "SANZ GARCIA, EVA"}));
+    EXPECT_EQ(readings, 2) << "one search: the list closed and read again";
+    EXPECT_TRUE(list.isVisible()) << "Enter does not close the window";
 }
 
 TEST_F(PatientScreensTest, CancelledDataIsMaskedForUsersAndShownToTheAdministrator) {
@@ -379,9 +395,27 @@ TEST_F(PatientScreensTest, FieldsDefinedByTheAdministratorAppearInThePatientsVal
         fields.Guardar();
         EXPECT_EQ(fields.page(), TfCamposp::EditorPage) << "a second field of the same name is refused";
         EXPECT_EQ(fields.fields().size(), 2u);
+        fields.Cancelar();
+
+        // A drop-down's option typed and entered is added once, and the window stays on it.
+        fields.Nuevo();
+        fields.findChild<QLineEdit*>(QStringLiteral("EdNombre"))->setText(QStringLiteral("Zona"));
+        fields.findChild<QComboBox*>(QStringLiteral("CbTipo"))->setCurrentIndex(2);
+        fields.Guardar();
+        fields.selectField(2);
+        fields.show();
+        fields.EditarOpciones();
+        ASSERT_EQ(fields.page(), TfCamposp::OptionsPage);
+        auto* option = fields.findChild<QLineEdit*>(QStringLiteral("EdOpcion"));
+        QTest::keyClicks(option, QStringLiteral("Norte"));
+        ui->clear();
+        QTest::keyClick(option, Qt::Key_Return);
+        EXPECT_TRUE(ui->texts().isEmpty()) << ui->texts().join(u'|').toStdString();
+        EXPECT_EQ(store.options(fields.fields()[2].id).size(), 1u);
+        EXPECT_EQ(fields.page(), TfCamposp::OptionsPage);
     }
     TfIntrocp values(store, QStringLiteral("HIST"), 1);
-    ASSERT_EQ(values.grid()->rowCount(), 2);
+    ASSERT_EQ(values.grid()->rowCount(), 3);
     EXPECT_EQ(values.grid()->item(0, 0)->text(), QStringLiteral("Mutua"));
     qobject_cast<QLineEdit*>(values.grid()->cellWidget(0, 1))->setText(QStringLiteral("Sanitas"));
     ASSERT_TRUE(values.Guardar());

@@ -20,6 +20,10 @@ QString accentFreeText(const Transaction& tr, const QString& column) {
     return accentFreeText(talksWin1252(tr), column);
 }
 
+QString scanThenSortPlan(const QString& table) {
+    return QStringLiteral(" plan sort (%1 natural)").arg(table);
+}
+
 bool talksWin1252(const Transaction& tr) {
     return tr.state()->attachment->charset == detail::ConnectionCharset::Win1252;
 }

@@ -17,6 +17,12 @@ QString accentFreeText(bool win1252, const QString& column);
 QString accentFreeText(const Attachment& db, const QString& column);
 QString accentFreeText(const Transaction& tr, const QString& column);
 
+// The plan of a "contains" search over one table, put before its order by: the table read in
+// storage order and what is found sorted. Such a search compares every row whatever the plan;
+// walking the name index to keep its order would read the rows one by one in that order, which
+// costs three times as much when few rows match. `table` is a checked identifier.
+QString scanThenSortPlan(const QString& table);
+
 // Whether the transaction's connection talks WIN1252 (a database of the older installations).
 bool talksWin1252(const Transaction& tr);
 
