@@ -2,9 +2,14 @@
 
 #include "app/startup.h"
 #include "app/tfmenu.h"
+#include "backup/backupfolder.h"
+#include "backup/tfcopiaseg.h"
+#include "backup/tfcopiasegrest.h"
 #include "config/runstate.h"
+#include "config/tpvconfig.h"
 #include "db/datamod.h"
 #include "log/tfverlogs.h"
+#include "log/tpvlog.h"
 #include "patients/customfields.h"
 #include "patients/tfcamposp.h"
 #include "patients/tflistpac.h"
@@ -51,6 +56,29 @@ void registerScreens(TfMenu& menu, StartupSequence& startup) {
     menu.setScreen(QStringLiteral("miAccesoamenu"), [&menu] {
         TfAccesomenu editor(Tdm::instance(), &menu);
         editor.exec();
+    });
+
+    auto backup = [&menu, &startup](bool automatic) {
+        Tfcopiaseg window(backupSetup(TpvConfig::instance(), runState(), startup.credentials()), automatic,
+                          &menu);
+        window.exec();
+    };
+    menu.setScreen(QStringLiteral("miCopiadeseguridad"), [backup] { backup(false); });
+    menu.setAutomaticBackup([backup] { backup(true); });
+    menu.setScreen(QStringLiteral("miRestaurarCopiadeseguridad"), [&menu, &startup] {
+        Tfcopiasegrest window(
+            backupSetup(TpvConfig::instance(), runState(), startup.credentials()),
+            [] {
+                Tdm::instance().disconnect();
+                if (TpvLog::exists())
+                    TpvLog::instance().disconnect();
+            },
+            [] {
+                if (TpvLog::exists())
+                    TpvLog::instance().reconnect();
+            },
+            &menu);
+        window.exec();
     });
 }
 

@@ -284,6 +284,9 @@ void TfMenu::firstShow() {
         applyMenuRights(deniedKeys_(run.CurrentUserId));
     }
     QApplication::restoreOverrideCursor();
+    const QAction* backup = menuAction(QStringLiteral("miCopiadeseguridad"));
+    if (run.AutoBackupIn && automaticBackup_ && backup && backup->isVisible())
+        automaticBackup_();
 }
 
 void TfMenu::resizeEvent(QResizeEvent* event) {
@@ -312,6 +315,8 @@ void TfMenu::closeEvent(QCloseEvent* event) {
         // A server that is gone does not keep the program from closing, nor repeats its error.
     }
     TpvFormUtils().SaveFormPosition(this, 1);
+    if (runState().AutoBackupOut && automaticBackup_)
+        automaticBackup_();
     event->accept();
 }
 

@@ -33,6 +33,9 @@ public:
     void setSignIn(std::function<bool()> signIn) { signIn_ = std::move(signIn); }
     // Where the menu entries denied to a user come from (MENUSU by default).
     void setDeniedKeys(std::function<QSet<QString>(int)> source) { deniedKeys_ = std::move(source); }
+    // The backup window in automatic mode: offered after signing in ("AutoBackupIn", when the
+    // user may make backups) and as the program closes ("AutoBackupOut").
+    void setAutomaticBackup(std::function<void()> backup) { automaticBackup_ = std::move(backup); }
 
     // Runs a command as the menu, a shortcut or a desktop cell asks for it: nothing when the
     // user's rights hide it; the administrator's commands tell anyone else they are his.
@@ -75,6 +78,7 @@ private:
     std::map<QString, std::function<void()>> screens_;
     std::function<bool()> signIn_;
     std::function<QSet<QString>(int)> deniedKeys_;
+    std::function<void()> automaticBackup_;
     QSet<QString> denied_;
     std::unique_ptr<TFsplash> splash_;
     QTabWidget* tabs_ = nullptr;

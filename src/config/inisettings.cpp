@@ -81,6 +81,9 @@ QString readInitialisationFile(TpvConfig& config, RunState& run) {
     run.ImpEtiPac = ini.readInteger(cfg, QStringLiteral("ImpEtiPac"), -1);
     run.DobleClic = ini.readInteger(cfg, QStringLiteral("DobleClic"), 0);
     run.MemoColor = ini.readInteger(cfg, QStringLiteral("MemoColor"), 16777215);
+    run.PathGbk = ini.readString(cfg, QStringLiteral("PathGbk"));
+    run.AutoBackupIn = ini.readBool(cfg, QStringLiteral("AutoBackupIn"), false);
+    run.AutoBackupOut = ini.readBool(cfg, QStringLiteral("AutoBackupOut"), false);
     config.RicheditAlt =
         ini.readBool(cfg, QStringLiteral("RicheditAlt"), false) ? QStringLiteral("F") : QStringLiteral("C");
 

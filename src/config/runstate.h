@@ -25,6 +25,11 @@ struct RunState {
     QString PathDbLog;
     QString PathFr3; // always ends with a path delimiter
     bool PathDbInIni = false;
+    // The backups: their folder ("Config"/"PathGbk"; empty: the program folder) and whether one is
+    // offered after signing in and when the program closes.
+    QString PathGbk;
+    bool AutoBackupIn = false;
+    bool AutoBackupOut = false;
 
     int CopiasInforme = 1;
     int CopiasEtiVis = 1;

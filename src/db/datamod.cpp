@@ -99,6 +99,14 @@ void Tdm::reconnect() {
     }
 }
 
+void Tdm::disconnect() {
+    insurers_.reset();
+    reading_.reset();
+    readingDocuments_.reset();
+    documents_.detach();
+    main_.detach();
+}
+
 fb::DataSet& Tdm::IbqSeguros() {
     if (!insurers_) {
         insurers_ = std::make_unique<fb::DataSet>(reading());

@@ -49,6 +49,9 @@ public:
     // After the server dropped the connections: both are opened again, and the shared lists read
     // anew. Throws the engine's error when the server is still away.
     void reconnect();
+    // Closes both connections (the restore of a backup replaces the files); nothing of the data
+    // module may be used afterwards.
+    void disconnect();
 
     // The insurers ("select * from seguros order by nombre"), opened by their first reader.
     fb::DataSet& IbqSeguros();

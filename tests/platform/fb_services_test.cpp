@@ -5,6 +5,7 @@
 #include "platform/fb/error.h"
 #include "platform/fb/services.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 using namespace pv::fb;
@@ -48,6 +49,28 @@ TEST_F(ServicesTest, RestoreDoesNotOverwriteUnlessAsked) {
     RestoreOptions replace;
     replace.replace = true;
     EXPECT_NO_THROW(restoreDatabase(backup, path, Credentials::configured(), replace));
+}
+
+// The services manager reports a restore of a backup cut short as finished; what gbak said
+// makes it a failure.
+TEST_F(ServicesTest, ARestoreOfABackupCutShortFails) {
+    for (int id = 1; id <= 2000; ++id)
+        insertSample(id, QStringLiteral("fila %1").arg(id));
+    db.detach();
+    const QString backup = folder.filePath(QStringLiteral("copy.gbk"));
+    backupDatabase(path, backup);
+    QFile cut(backup);
+    ASSERT_TRUE(cut.open(QIODevice::ReadWrite));
+    cut.resize(cut.size() / 2);
+    cut.close();
+    try {
+        restoreDatabase(backup, folder.filePath(QStringLiteral("half.fdb")));
+        FAIL() << "half a backup restored as a whole";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.message(),
+                  QStringLiteral("La restauración no ha llegado a terminar: la copia de seguridad "
+                                 "está incompleta o dañada."));
+    }
 }
 
 TEST_F(ServicesTest, FailuresCarryTheServersMessage) {

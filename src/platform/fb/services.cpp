@@ -4,6 +4,7 @@
 #include "platform/fb/databasepath.h"
 #include "platform/fb/error.h"
 
+#include <QStringList>
 #include <ibase.h>
 
 namespace pv::fb {
@@ -62,6 +63,39 @@ private:
     Firebird::IService* service_ = nullptr;
 };
 
+// gbak's own word on how a backup or a restore ended. The services manager does not always turn
+// gbak's errors into an error of the service (a backup file cut short makes the restore ask for
+// the next volume, say "Backup incomplete" and end "successfully"), so its output decides: an
+// error line, or no line that says gbak finished, is a failure.
+class Outcome {
+public:
+    Outcome(const ServiceOutput& output, const char* finished, QString unfinished)
+        : output_(output), finished_(finished), unfinished_(std::move(unfinished)) {}
+    ServiceOutput collector() {
+        return [this](const QString& line) {
+            if (line.contains(QLatin1String("ERROR")) || line.contains(QLatin1String("not online")))
+                errors_ << line.trimmed();
+            if (line.contains(QLatin1String(finished_)))
+                finished_seen_ = true;
+            if (output_)
+                output_(line);
+        };
+    }
+    void check() const {
+        if (!errors_.isEmpty())
+            throw Error(errors_.join(u'\n'));
+        if (!finished_seen_)
+            throw Error(unfinished_);
+    }
+
+private:
+    const ServiceOutput& output_;
+    const char* finished_;
+    QString unfinished_;
+    QStringList errors_;
+    bool finished_seen_ = false;
+};
+
 } // namespace
 
 void backupDatabase(const QString& database, const QString& backupFile, const Credentials& credentials,
@@ -72,9 +106,13 @@ void backupDatabase(const QString& database, const QString& backupFile, const Cr
     request.tag(isc_action_svc_backup);
     request.string(isc_spb_dbname, path.file.toUtf8().constData());
     request.string(isc_spb_bkp_file, backupFile.toUtf8().constData());
+    request.integer(isc_spb_options, isc_spb_bkp_ignore_limbo);
     request.tag(isc_spb_verbose);
     service.start(request);
-    service.drain(output);
+    Outcome outcome(output, "closing file, committing, and finishing",
+                    QStringLiteral("La copia de seguridad no ha llegado a terminar."));
+    service.drain(outcome.collector());
+    outcome.check();
 }
 
 void restoreDatabase(const QString& backupFile, const QString& database, const Credentials& credentials,
@@ -85,11 +123,17 @@ void restoreDatabase(const QString& backupFile, const QString& database, const C
     request.tag(isc_action_svc_restore);
     request.string(isc_spb_bkp_file, backupFile.toUtf8().constData());
     request.string(isc_spb_dbname, path.file.toUtf8().constData());
-    request.integer(isc_spb_options, options.replace ? isc_spb_res_replace : isc_spb_res_create);
-    request.integer(isc_spb_res_page_size, options.pageSize);
+    request.integer(isc_spb_options, (options.replace ? isc_spb_res_replace : isc_spb_res_create) |
+                                         (options.withoutIndexes ? isc_spb_res_deactivate_idx : 0));
+    if (options.pageSize > 0)
+        request.integer(isc_spb_res_page_size, options.pageSize);
     request.tag(isc_spb_verbose);
     service.start(request);
-    service.drain(output);
+    Outcome outcome(output, "finishing, closing, and going home",
+                    QStringLiteral("La restauración no ha llegado a terminar: la copia de seguridad está "
+                                   "incompleta o dañada."));
+    service.drain(outcome.collector());
+    outcome.check();
 }
 
 } // namespace pv::fb

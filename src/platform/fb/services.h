@@ -12,12 +12,16 @@ using ServiceOutput = std::function<void(const QString& line)>;
 
 struct RestoreOptions {
     bool replace = false; // overwrite an existing database file
-    int pageSize = 4096;
+    int pageSize = 0;     // 0: the page size the backup was made with
+    // The indexes are left inactive, not built: a restore that only proves the backup can be
+    // read back whole, in far less time than a full one.
+    bool withoutIndexes = false;
 };
 
 // Backup and restore through the services manager: the embedded engine's for a local path, the
 // server's for "host:/path" (the backup file is then a path on that server). Both wait until the
-// service has finished and throw Error with the server's message when it fails.
+// service has finished and throw Error with the server's message when it fails. A backup leaves
+// out transactions in limbo, so that one left by a broken two-database commit does not stop it.
 void backupDatabase(const QString& database, const QString& backupFile,
                     const Credentials& credentials = Credentials::configured(),
                     const ServiceOutput& output = {});

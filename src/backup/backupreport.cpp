@@ -1,0 +1,51 @@
+#include "backup/backupreport.h"
+
+#include "common/tpvfecha.h"
+#include "platform/runtime/clock.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+namespace pv {
+
+void BackupReport::setListener(std::function<void(const QString&)> listener) {
+    std::lock_guard lock(mutex_);
+    listener_ = std::move(listener);
+}
+
+void BackupReport::line(const QString& text) {
+    std::function<void(const QString&)> listener;
+    {
+        std::lock_guard lock(mutex_);
+        lines_ << text;
+        listener = listener_;
+    }
+    if (listener)
+        listener(text);
+}
+
+void BackupReport::stamped(const QString& text) {
+    line(TpvFecha(clock().now()).yyyymmddhhmmss() + u' ' + text);
+}
+
+void BackupReport::heading(const QString& text) {
+    const QString rule(100, u'-');
+    stamped(rule);
+    stamped(text);
+    stamped(rule);
+}
+
+QStringList BackupReport::lines() const {
+    std::lock_guard lock(mutex_);
+    return lines_;
+}
+
+bool BackupReport::saveTo(const QString& file) const {
+    QSaveFile out(file);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Text))
+        return false;
+    out.write(lines().join(u'\n').toUtf8() + '\n');
+    return out.commit();
+}
+
+} // namespace pv
