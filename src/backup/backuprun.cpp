@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <algorithm>
 
 namespace pv {
 
@@ -91,6 +92,16 @@ bool BackupRun::run() {
     const QString staging = stagingFolder();
     QDir(staging).removeRecursively();
     bool complete = QDir().mkpath(staging);
+    if (complete &&
+        std::any_of(setup_.databases.begin(), setup_.databases.end(),
+                    [](const BackupDatabase& d) { return fb::DatabasePath::parse(d.path).isRemote(); }))
+        // The database server writes the backups of its databases, as its own user: the staging
+        // folder is open to it while the backup runs (it goes afterwards). The backups keep the
+        // server's permissions when they move to Copia1.
+        QFile::setPermissions(staging,
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                                  QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
+                                  QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther);
     if (!complete)
         report_.stamped(QStringLiteral("*** ERROR *** al crear la carpeta ") + staging);
     for (const BackupDatabase& database : setup_.databases) {

@@ -43,10 +43,14 @@ BackupWindow::BackupWindow(const QString& caption, const char* startName, const 
     resize(820, 560);
     rememberWindowState(this, 1);
 
-    // Lines may be written on the work's thread: each is shown by the window's own.
+    // Lines written on the work's thread are shown by the window's own.
     report_.setListener([this](const QString& line) {
-        QMetaObject::invokeMethod(
-            reportView_, [view = reportView_, line] { view->appendPlainText(line); }, Qt::QueuedConnection);
+        if (QThread::currentThread() == reportView_->thread())
+            reportView_->appendPlainText(line);
+        else
+            QMetaObject::invokeMethod(
+                reportView_, [view = reportView_, line] { view->appendPlainText(line); },
+                Qt::QueuedConnection);
     });
 }
 

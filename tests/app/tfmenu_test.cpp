@@ -281,6 +281,39 @@ TEST_F(TfMenuTest, AUsersRightsHideAndDisableEntriesAtEveryDepth) {
     menu.close();
 }
 
+// The automatic backup: offered after signing in when the workstation asks for it and the user
+// may make backups, and as the program closes when it asks for that.
+TEST_F(TfMenuTest, TheAutomaticBackupRunsAfterSignInAndAtClosingWhenAsked) {
+    const struct {
+        bool in, out;
+        bool denied; // "Copia de seguridad" hidden by the user's rights
+        int afterSignIn, afterClosing;
+    } cases[] = {
+        {false, false, false, 0, 0}, {true, false, false, 1, 1}, {false, true, false, 0, 1},
+        {true, true, false, 1, 2},   {true, false, true, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.in << c.out << c.denied);
+        resetRunState();
+        runState().AutoBackupIn = c.in;
+        runState().AutoBackupOut = c.out;
+        TfMenu menu(config);
+        int backups = 0;
+        menu.setAutomaticBackup([&backups] { ++backups; });
+        menu.setSignIn([] {
+            runState().CurrentUserId = 5;
+            return true;
+        });
+        menu.setDeniedKeys([&c](int) {
+            return c.denied ? QSet<QString>{QStringLiteral("miCopiadeseguridad")} : QSet<QString>{};
+        });
+        menu.show();
+        EXPECT_EQ(backups, c.afterSignIn);
+        menu.close();
+        EXPECT_EQ(backups, c.afterClosing);
+    }
+}
+
 TEST_F(TfMenuTest, TheAdministratorIsNotSubjectToMenuRights) {
     TfMenu menu(config);
     menu.setSignIn(signInAsAdministrator);

@@ -3,8 +3,7 @@
 // interrupted losing nothing, and a restore that replaces the live databases only with backups
 // that were read back whole.
 
-#include "support/programfolder.h"
-#include "support/scriptedui.h"
+#include "backupfixture.h"
 
 #include "backup/backupfolder.h"
 #include "backup/backupreport.h"
@@ -24,6 +23,7 @@
 #include <gtest/gtest.h>
 
 using namespace pv;
+using pvtest::BackupTest;
 
 namespace {
 
@@ -47,68 +47,6 @@ TEST(BackupFolderTest, FolderNamesAndWhereTheyMayBe) {
     for (const char* here : {"/copias", "C:\\Copias", "/home/ana/copias:2026"})
         EXPECT_TRUE(backupFolderProblem(QString::fromUtf8(here)).isEmpty()) << here;
 }
-
-class BackupTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ui = &pvtest::ScriptedUi::install();
-        resetRunState();
-        config = std::make_unique<TpvConfig>(folder.path());
-        RunState& run = runState();
-        run.PathDb = folder.mainDatabase();
-        run.PathDbDoc = folder.documentsDatabase();
-        run.PathDbLog = folder.logDatabase();
-        clock = std::make_shared<FixedClock>(QDateTime(QDate(2026, 12, 13), QTime(10, 0)));
-        setClock(clock);
-        write(QStringLiteral("insert into pacientes (historia, nombre) values (1, 'ANA')"));
-    }
-    void TearDown() override {
-        setClock(nullptr);
-        config.reset();
-        resetRunState();
-    }
-    BackupSetup setup() const { return backupSetup(*config, runState(), fb::Credentials::configured()); }
-    void write(const QString& sql) {
-        fb::Attachment db = fb::Attachment::attach(runState().PathDb);
-        fb::UnitOfWork unit(db);
-        fb::execute(unit.main(), sql);
-        unit.commit();
-    }
-    QString patientName(int historia) {
-        fb::Attachment db = fb::Attachment::attach(runState().PathDb);
-        fb::Transaction tr(db, fb::TransactionOptions::readOnlyCommitted());
-        return fb::value::toString(
-            fb::queryValue(tr, QStringLiteral("select nombre from pacientes where historia=?"), {historia}));
-    }
-    // Every file of the nine generations with a digest of its content.
-    QMap<QString, QByteArray> generations() const {
-        QMap<QString, QByteArray> out;
-        const QString b = setup().folder;
-        for (int n = 1; n <= kBackupGenerations; ++n)
-            for (const QString& name : QDir(generationFolder(b, n)).entryList(QDir::Files)) {
-                QFile file(generationFolder(b, n) + u'/' + name);
-                file.open(QIODevice::ReadOnly);
-                out[QStringLiteral("Copia%1/%2").arg(n).arg(name)] =
-                    QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
-            }
-        return out;
-    }
-    static QByteArray digest(const QString& path) {
-        QFile file(path);
-        file.open(QIODevice::ReadOnly);
-        return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
-    }
-    bool backUp() {
-        BackupReport report;
-        BackupRun run(setup(), report);
-        return run.prepare() && run.run();
-    }
-
-    pvtest::ProgramFolder folder;
-    pvtest::ScriptedUi* ui = nullptr;
-    std::unique_ptr<TpvConfig> config;
-    std::shared_ptr<FixedClock> clock;
-};
 
 TEST_F(BackupTest, OpeningChecksTheFolderAndMakesTheNineGenerations) {
     BackupReport report;

@@ -76,7 +76,8 @@ TEST_F(IniSettingsTest, ReadsTheWorkstationKeys) {
     writeIni(
         "[General]\r\nPathDb=/d/p.db\r\nPathDbDoc=/e/doc.db\r\nPathDbLog=/f/l.db\r\nPathFr3=/plantillas\r\n"
         "[Config]\r\nCopiasInforme=2\r\nCopiasEtiVis=3\r\nCopiasEtiPac=4\r\nImpEtiVis=1\r\nImpEtiPac=0\r\n"
-        "DobleClic=6\r\nMemoColor=255\r\nRicheditAlt=1\r\n"
+        "DobleClic=6\r\nMemoColor=255\r\nRicheditAlt=1\r\nPathGbk=/copias/\r\nAutoBackupIn=1\r\n"
+        "AutoBackupOut=0\r\n"
         "[Sombra]\r\nActivo=1\r\nAlpha=200\r\n"
         "[Tablet]\r\nExe=/opt/firma\r\nDirTmp=/tmp/firma\r\nCopiar=1\r\nDirCopiar=/copias\r\nAddDoc=1\r\n"
         "Eliminar=1\r\nClipboard=2\r\nNoInfo=1\r\n"
@@ -92,6 +93,9 @@ TEST_F(IniSettingsTest, ReadsTheWorkstationKeys) {
     EXPECT_EQ(run.ImpEtiPac, 0);
     EXPECT_EQ(run.DobleClic, 6);
     EXPECT_EQ(run.MemoColor, 255);
+    EXPECT_EQ(run.PathGbk, QStringLiteral("/copias/"));
+    EXPECT_TRUE(run.AutoBackupIn);
+    EXPECT_FALSE(run.AutoBackupOut);
     EXPECT_EQ(config.RicheditAlt, QStringLiteral("F"));
     EXPECT_TRUE(config.SombraActivo);
     EXPECT_EQ(config.SombraAlpha, 200);
