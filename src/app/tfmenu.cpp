@@ -28,6 +28,7 @@
 #include <QScreen>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QTimer>
 #include <QUrl>
 
 namespace pv {
@@ -286,7 +287,8 @@ void TfMenu::firstShow() {
     QApplication::restoreOverrideCursor();
     const QAction* backup = menuAction(QStringLiteral("miCopiadeseguridad"));
     if (run.AutoBackupIn && automaticBackup_ && backup && backup->isVisible())
-        automaticBackup_();
+        // Once the main window has painted itself, so the backup does not open over nothing.
+        QTimer::singleShot(0, this, [this] { automaticBackup_(); });
 }
 
 void TfMenu::resizeEvent(QResizeEvent* event) {

@@ -308,6 +308,7 @@ TEST_F(TfMenuTest, TheAutomaticBackupRunsAfterSignInAndAtClosingWhenAsked) {
             return c.denied ? QSet<QString>{QStringLiteral("miCopiadeseguridad")} : QSet<QString>{};
         });
         menu.show();
+        QCoreApplication::processEvents();
         EXPECT_EQ(backups, c.afterSignIn);
         menu.close();
         EXPECT_EQ(backups, c.afterClosing);

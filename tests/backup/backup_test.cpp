@@ -159,6 +159,11 @@ TEST_F(BackupTest, ARestoreGivesBackTheRowsOfTheNewestBackup) {
     ASSERT_TRUE(backUp());
     write(QStringLiteral("update pacientes set nombre='CAMBIADA' where historia=1"));
     write(QStringLiteral("insert into pacientes (historia, nombre) values (2, 'NUEVO')"));
+    // What a restore killed half way leaves beside the live database does not stop the next.
+    QFile leftover(folder.mainDatabase() + QStringLiteral(".restaurada"));
+    leftover.open(QIODevice::WriteOnly);
+    leftover.write("a medias");
+    leftover.close();
 
     BackupReport report;
     RestoreRun restore(setup(), report);
