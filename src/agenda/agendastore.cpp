@@ -134,13 +134,13 @@ std::vector<AgendaEntry> AgendaStore::agendasOf(int user) {
     return out;
 }
 
-fb::DataSet& AgendaStore::agendaRow(int agenda) {
-    if (!agenda_) {
-        agenda_ = std::make_unique<fb::DataSet>(dm_.reading());
-        agenda_->setSelectSql(QStringLiteral("select * from agendas where id=:ID"));
-        agenda_->setTable({QStringLiteral("AGENDAS"), agendaColumns(), {QStringLiteral("ID")}});
+fb::DataSet& AgendaStore::agendaRow(std::unique_ptr<fb::DataSet>& slot, int agenda) {
+    if (!slot) {
+        slot = std::make_unique<fb::DataSet>(dm_.reading());
+        slot->setSelectSql(QStringLiteral("select * from agendas where id=:ID"));
+        slot->setTable({QStringLiteral("AGENDAS"), agendaColumns(), {QStringLiteral("ID")}});
     }
-    fb::DataSet& row = *agenda_;
+    fb::DataSet& row = *slot;
     if (row.isOpen() && row.currentRow() >= 0 && row.asInt("ID") == agenda &&
         row.state() == fb::DataSetState::Browse)
         return row;
@@ -150,20 +150,34 @@ fb::DataSet& AgendaStore::agendaRow(int agenda) {
     return row;
 }
 
-FixedSchedule AgendaStore::fixedSchedule(int agenda) {
-    fb::DataSet& row = agendaRow(agenda);
+namespace {
+// Reads the row again: what other workstations saved since.
+void reread(fb::DataSet& row) {
     if (row.state() == fb::DataSetState::Browse && row.currentRow() >= 0)
-        row.reloadCurrent(); // what other workstations saved since
+        row.reloadCurrent();
+}
+} // namespace
+
+FixedSchedule AgendaStore::fixedSchedule(int agenda) {
+    fb::DataSet& row = agendaRow(scheduleRead_, agenda);
+    reread(row);
     return row.currentRow() < 0 ? FixedSchedule{} : fixedScheduleOfRow(row);
 }
 
+FixedSchedule AgendaStore::storedSchedule(int agenda) {
+    std::unique_ptr<fb::DataSet> row;
+    agendaRow(row, agenda);
+    return row->currentRow() < 0 ? FixedSchedule{} : fixedScheduleOfRow(*row);
+}
+
 QString AgendaStore::observations(int agenda) {
-    fb::DataSet& row = agendaRow(agenda);
+    fb::DataSet& row = agendaRow(observationsRead_, agenda);
+    reread(row);
     return row.currentRow() < 0 ? QString() : fb::value::toString(row.value("OBS"));
 }
 
 void AgendaStore::saveFixedSchedule(int agenda, const FixedSchedule& schedule) {
-    fb::DataSet& row = agendaRow(agenda);
+    fb::DataSet& row = agendaRow(scheduleRead_, agenda);
     if (row.currentRow() < 0)
         throw fb::RowChangedElsewhere(fb::RowChangedElsewhere::Kind::Deleted);
     const FixedSchedule before = fixedScheduleOfRow(row);
@@ -202,7 +216,7 @@ void AgendaStore::saveObservations(int agenda, const QString& text) {
     QString trimmed = text;
     while (trimmed.endsWith(u'\n') || trimmed.endsWith(u'\r'))
         trimmed.chop(1);
-    fb::DataSet& row = agendaRow(agenda);
+    fb::DataSet& row = agendaRow(observationsRead_, agenda);
     if (row.currentRow() < 0)
         throw fb::RowChangedElsewhere(fb::RowChangedElsewhere::Kind::Deleted);
     row.edit();
@@ -267,7 +281,7 @@ std::map<int, int> AgendaStore::appointmentsPerDay(int agenda, int year, int mon
 }
 
 TagCalendario AgendaStore::month(int agenda, int year, int month) {
-    const FixedSchedule schedule = fixedSchedule(agenda);
+    const FixedSchedule schedule = storedSchedule(agenda);
     const Holidays holidayDates = holidays(year, month);
     const ExceptionsByDate exceptionDates = exceptions(agenda, year, month);
     const std::map<int, int> counts = appointmentsPerDay(agenda, year, month);
@@ -282,7 +296,7 @@ TagCalendario AgendaStore::month(int agenda, int year, int month) {
 }
 
 std::optional<QDate> AgendaStore::primeraConsulta(int agenda, const QDate& from) {
-    return PrimeraConsulta(fixedSchedule(agenda), from, holidaysFrom(from), exceptionsFrom(agenda, from));
+    return PrimeraConsulta(storedSchedule(agenda), from, holidaysFrom(from), exceptionsFrom(agenda, from));
 }
 
 std::vector<std::pair<int, QString>> AgendaStore::users() {
@@ -360,7 +374,8 @@ void AgendaStore::updateException(const ScheduleException& row, const Period& mo
 
 int AgendaStore::saveExceptionRange(int agenda, const QDate& from, const QDate& to,
                                     const std::array<bool, 7>& weekdays, bool viene, const Period& morning,
-                                    const Period& afternoon, bool skipHolidays) {
+                                    const Period& afternoon, bool skipHolidays,
+                                    const std::function<void(int, int)>& progress) {
     fb::UnitOfWork unit(dm_.mainDatabase());
     fb::Transaction& writer = unit.main();
     Holidays holidayDates;
@@ -373,7 +388,10 @@ int AgendaStore::saveExceptionRange(int agenda, const QDate& from, const QDate& 
     const std::vector<QVariant> periods = periodValues(morning, afternoon);
     const QString vieneText = viene ? QStringLiteral("S") : QStringLiteral("N");
     int written = 0;
+    const int total = static_cast<int>(from.daysTo(to)) + 1;
     for (QDate date = from; date <= to; date = date.addDays(1)) {
+        if (progress)
+            progress(static_cast<int>(from.daysTo(date)) + 1, total);
         if (holidayDates.contains(date) || !weekdays.at(static_cast<std::size_t>(date.dayOfWeek() - 1)))
             continue;
         const QVariant id = fb::queryValue(
@@ -415,6 +433,36 @@ void AgendaStore::setHoliday(const QDate& date, bool holiday) {
         fb::execute(unit.main(), QStringLiteral("delete from horariosa where agenda=0 and fecha=?"), {date});
     }
     unit.commit();
+}
+
+std::vector<AgendaEntry> AgendaStore::agendaOwners(AgendaOwnerFilter filter) {
+    // A SINAGENDA left empty is an agenda like 'N', as in the other lists.
+    QString sql = QStringLiteral(
+        "select id, nombre, tipo from medicos where activo='S' and (sinagenda is null or sinagenda<>'S')");
+    switch (filter) {
+    case AgendaOwnerFilter::Medicos:
+        sql += QStringLiteral(" and tipo='M'");
+        break;
+    case AgendaOwnerFilter::Otras:
+        sql += QStringLiteral(" and tipo='G'");
+        break;
+    case AgendaOwnerFilter::Todas:
+        sql += QStringLiteral(" and tipo<>'A'");
+        break;
+    }
+    sql += QStringLiteral(" order by nombre");
+    std::vector<AgendaEntry> out;
+    for (const auto& row : fb::queryRows(dm_.reading(), sql))
+        out.push_back({static_cast<int>(fb::value::toInt64(row.at(0))),
+                       fb::value::toString(row.at(1)).trimmed(), fb::value::toString(row.at(2)).trimmed()});
+    return out;
+}
+
+bool AgendaStore::nameTaken(const QString& name, int except) {
+    return fb::queryExists(
+        dm_.reading(),
+        QStringLiteral("select 1 from medicos where activo='S' and upper(trim(nombre))=? and id<>?"),
+        {name.trimmed().toUpper(), except});
 }
 
 int AgendaStore::createOtherAgenda(const QString& name) {

@@ -5,6 +5,7 @@
 #include <QSet>
 #include <QString>
 #include <QVariant>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -24,6 +25,9 @@ struct AgendaEntry {
     QString name;
     QString tipo; // "M" a practitioner's, "G" one that belongs to no practitioner
 };
+
+// Which owners the list of agendas shows.
+enum class AgendaOwnerFilter { Medicos, Otras, Todas };
 
 // A statement with its bound values.
 struct BoundSql {
@@ -48,6 +52,8 @@ public:
     // The fixed schedule and observations, read into the store's row of the agenda.
     FixedSchedule fixedSchedule(int agenda);
     QString observations(int agenda);
+    // The schedule as stored now, for what only shows it: not the starting point of a save.
+    FixedSchedule storedSchedule(int agenda);
     // Writes what changed of the fixed schedule since fixedSchedule() read it.
     void saveFixedSchedule(int agenda, const FixedSchedule& schedule);
     // Writes the observations, their trailing empty lines removed.
@@ -79,14 +85,21 @@ public:
     void updateException(const ScheduleException& row, const Period& morning, const Period& afternoon);
     // The exception editor's range: for each date from `from` to `to` whose weekday is ticked
     // (and, when `skipHolidays`, that is not a holiday), the agenda's row of the date is written
-    // or added. One unit of work; the number of dates written.
+    // or added. One unit of work; the number of dates written. `progress` hears of each date
+    // gone through (done, total).
     int saveExceptionRange(int agenda, const QDate& from, const QDate& to,
                            const std::array<bool, 7>& weekdays, bool viene, const Period& morning,
-                           const Period& afternoon, bool skipHolidays);
+                           const Period& afternoon, bool skipHolidays,
+                           const std::function<void(int, int)>& progress = {});
 
     // Makes a date a holiday, or no longer one, as `holiday` says; a date another workstation
     // already turned that way is left as it is.
     void setHoliday(const QDate& date, bool holiday);
+
+    // The agendas' owners the list shows, by name: practitioners, other agendas or both.
+    std::vector<AgendaEntry> agendaOwners(AgendaOwnerFilter filter);
+    // Whether another active user or agenda than `except` goes by the name.
+    bool nameTaken(const QString& name, int except = 0);
 
     // Agendas that belong to no practitioner ("Otras agendas").
     int createOtherAgenda(const QString& name);
@@ -95,10 +108,14 @@ public:
     void deleteAgenda(int id, const QString& name);
 
 private:
-    fb::DataSet& agendaRow(int agenda);
+    // The agenda's row in `slot`, read when it holds another agenda or none.
+    fb::DataSet& agendaRow(std::unique_ptr<fb::DataSet>& slot, int agenda);
 
     Tdm& dm_;
-    std::unique_ptr<fb::DataSet> agenda_;
+    // What the schedule's editor and the observations' editor last read, each the starting point
+    // of its own save.
+    std::unique_ptr<fb::DataSet> scheduleRead_;
+    std::unique_ptr<fb::DataSet> observationsRead_;
 };
 
 // The columns of AGENDAS, for the data set that writes its row.

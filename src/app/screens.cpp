@@ -1,5 +1,7 @@
 #include "app/screens.h"
 
+#include "agenda/agendastore.h"
+#include "agenda/tfagendasnomed.h"
 #include "app/startup.h"
 #include "app/tfmenu.h"
 #include "backup/backupfolder.h"
@@ -53,6 +55,11 @@ void registerScreens(TfMenu& menu, StartupSequence& startup) {
             TfCamposp fields(store, kind, &menu);
             fields.exec();
         });
+    menu.setScreen(QStringLiteral("miAgendas"), [&menu] {
+        AgendaStore store(Tdm::instance());
+        TfAgendasNomed list(store, runState().CurrentUserId, &menu);
+        list.exec();
+    });
     menu.setScreen(QStringLiteral("miAccesoamenu"), [&menu] {
         TfAccesomenu editor(Tdm::instance(), &menu);
         editor.exec();
