@@ -356,7 +356,7 @@ bool AgendaExceptionTab::guardar() {
                                       });
         }
     } catch (const std::exception& e) {
-        closeEditor();
+        // The editor stays open with what was typed, to try again or cancel.
         reportProblem(e);
         return false;
     }

@@ -10,10 +10,10 @@
 #include <QButtonGroup>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QShortcut>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QToolButton>
@@ -95,6 +95,18 @@ TfAgendasNomed::TfAgendasNomed(AgendaStore& store, int user, QWidget* parent)
     connect(edit, &QPushButton::clicked, this, &TfAgendasNomed::Editar);
     connect(remove, &QPushButton::clicked, this, &TfAgendasNomed::Borrar);
     connect(quit, &QPushButton::clicked, this, &QDialog::reject);
+
+    // The list's keys, wherever the focus is in the window: the grid would take Delete and
+    // Enter for itself otherwise.
+    const auto key = [this](QKeySequence sequence, void (TfAgendasNomed::*action)()) {
+        auto* shortcut = new QShortcut(sequence, this);
+        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(shortcut, &QShortcut::activated, this, action);
+    };
+    key(QKeySequence(Qt::Key_Insert), &TfAgendasNomed::Nuevo);
+    key(QKeySequence(Qt::Key_Delete), &TfAgendasNomed::Borrar);
+    key(QKeySequence(Qt::Key_Return), &TfAgendasNomed::Editar);
+    key(QKeySequence(Qt::Key_Enter), &TfAgendasNomed::Editar);
 
     auto* filterRow = new QHBoxLayout;
     for (QToolButton* b : {doctors_, others_, all_})
@@ -238,23 +250,6 @@ void TfAgendasNomed::Borrar() {
         applyFilter();
     } catch (const std::exception& e) {
         reportProblem(e);
-    }
-}
-
-void TfAgendasNomed::keyPressEvent(QKeyEvent* event) {
-    switch (event->key()) {
-    case Qt::Key_Insert:
-        Nuevo();
-        return;
-    case Qt::Key_Delete:
-        Borrar();
-        return;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        Editar();
-        return;
-    default:
-        QDialog::keyPressEvent(event);
     }
 }
 

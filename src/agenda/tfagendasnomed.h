@@ -25,9 +25,6 @@ public:
     const std::vector<AgendaEntry>& shown() const { return rows_; }
     void select(int id);
 
-protected:
-    void keyPressEvent(QKeyEvent* event) override;
-
 private:
     const AgendaEntry* current() const;
     void reportProblem(const std::exception& e);

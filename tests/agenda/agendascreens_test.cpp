@@ -22,7 +22,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTest>
 #include <QTimeEdit>
 #include <QToolButton>
@@ -114,6 +114,25 @@ TEST_F(AgendaScreensTest, TheListCreatesRenamesAndDeletesOtherAgendas) {
     EXPECT_TRUE(list.shown().empty());
     EXPECT_EQ(count(QStringLiteral("select count(*) from medicos where tipo='G'")), 0);
     EXPECT_EQ(logged().size(), 1);
+    EXPECT_TRUE(ui->scriptFinished());
+}
+
+// Insert, Enter and Delete on the grid work the list as its buttons do.
+TEST_F(AgendaScreensTest, TheListAnswersItsKeys) {
+    TfAgendasNomed list(*store, -1);
+    list.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&list));
+    auto* grid = child<QTableView>(list, "DbgAgendas");
+    grid->setFocus();
+    ui->thenInput(QStringLiteral("sala"));
+    QTest::keyClick(grid, Qt::Key_Insert);
+    ASSERT_EQ(listed(list), QStringList({"SALA"}));
+    ui->thenInput(QStringLiteral("sala 1"));
+    QTest::keyClick(grid, Qt::Key_Return);
+    EXPECT_EQ(listed(list), QStringList({"SALA 1"}));
+    ui->thenAnswer(Answer::Yes);
+    QTest::keyClick(grid, Qt::Key_Delete);
+    EXPECT_TRUE(list.shown().empty());
     EXPECT_TRUE(ui->scriptFinished());
 }
 
