@@ -675,6 +675,8 @@ CREATE INDEX FRALIN_IDVISITA ON FRALIN (IDVISITA);
 ---------------------------------------------------
 CREATE INDEX HONORARIOS_MS ON HONORARIOS (IDMED, IDSEG);
 ---------------------------------------------------
+CREATE INDEX HORARIOSA_AGFEC ON HORARIOSA (AGENDA, FECHA);
+---------------------------------------------------
 CREATE INDEX PACIENTES_APPNOM ON PACIENTES (APPNOM);
 ---------------------------------------------------
 CREATE INDEX PACIENTES_APPNOM_AI ON PACIENTES COMPUTED BY (APPNOM COLLATE UNICODE_CI_AI);

@@ -79,6 +79,7 @@ const std::map<QString, QString>& indexes() {
         {"FRALIN_IDFRA", "CREATE INDEX FRALIN_IDFRA ON FRALIN (IDFRA)"},
         {"FRALIN_IDVISITA", "CREATE INDEX FRALIN_IDVISITA ON FRALIN (IDVISITA)"},
         {"HONORARIOS_MS", "CREATE INDEX HONORARIOS_MS ON HONORARIOS (IDMED, IDSEG)"},
+        {"HORARIOSA_AGFEC", "CREATE INDEX HORARIOSA_AGFEC ON HORARIOSA (AGENDA, FECHA)"},
         {"PACIENTES_APPNOM", "CREATE INDEX PACIENTES_APPNOM ON PACIENTES (APPNOM)"},
         {"VISITAS_FECHA", "CREATE INDEX VISITAS_FECHA ON VISITAS (FECHA)"},
         {"VISITAS_HISTFECHA", "CREATE INDEX VISITAS_HISTFECHA ON VISITAS (HISTORIA, FECHA)"},
@@ -541,6 +542,9 @@ const std::vector<UpgradeStep>& mainUpgradeSteps() {
                                    fb::accentFreeText(tr, QStringLiteral("APPNOM")) + u')')
                  .execute();
          }},
+        // The holidays and an agenda's exceptions are read a month, or from a date on, at a time;
+        // with a row per date written by every range of every agenda, by this index.
+        {108, noIndex("HORARIOSA_AGFEC"), {indexStatement(QStringLiteral("HORARIOSA_AGFEC"))}, false},
     };
     return steps;
 }

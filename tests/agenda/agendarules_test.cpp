@@ -3,6 +3,7 @@
 
 #include "agenda/agendaday.h"
 #include "agenda/agendaschedule.h"
+#include "agenda/agendasetup.h"
 
 #include <gtest/gtest.h>
 
@@ -339,6 +340,18 @@ TEST(AppointmentDisplayNameTest, PutsSurnamesFirst) {
               QStringLiteral("VACACIONES"));
     EXPECT_EQ(appointmentDisplayName(QString(), QStringLiteral("GARCIA"), QString()),
               QStringLiteral("GARCIA, "));
+}
+
+} // namespace
+
+namespace {
+
+// A blocking text lives in the appointment's name: longer than it holds is refused, not cut.
+TEST(BlockingTextTest, IsRefusedBeyondTheNamesThirtyCharacters) {
+    EXPECT_EQ(blockingTextProblem(QString(30, u'X')), std::nullopt);
+    EXPECT_EQ(blockingTextProblem(QStringLiteral("  VACACIONES  ")), std::nullopt);
+    EXPECT_EQ(blockingTextProblem(QString(31, u'X')),
+              QStringLiteral("El texto no puede tener más de 30 caracteres."));
 }
 
 } // namespace

@@ -137,7 +137,7 @@ TEST_F(SchemaTest, IndexesForeignKeysGeneratorsAndTheView) {
               (QStringList{"APUNTES_IDAGFEC", "CIEDIA_CODIGO", "CIEPAX_CODDIAG", "CIEPAX_HISTORIA",
                            "CIEPAX_IDVIS", "COBLIN_IDCAB", "COBLIN_IDFRA", "CPDATOS_T1", "EMAILLOG_IDAPUNTE",
                            "FRACAB_IDVISITA", "FRALIN_IDFRA", "FRALIN_IDVISITA", "HONORARIOS_MS",
-                           "PACIENTES_APPNOM", "PACIENTES_APPNOM_AI", "VISITAS_FECHA", "VISITAS_HISTFECHA"}));
+                           "HORARIOSA_AGFEC", "PACIENTES_APPNOM", "PACIENTES_APPNOM_AI", "VISITAS_FECHA", "VISITAS_HISTFECHA"}));
     EXPECT_EQ(
         namesOf(
             db,
