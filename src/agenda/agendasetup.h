@@ -22,6 +22,7 @@ constexpr std::uint32_t kYellow = 0x00FFFF;    // a weekday of the fixed schedul
 constexpr std::uint32_t kGreen = 0x00FF00;     // an exception with consultation
 constexpr std::uint32_t kOrange = 0x0074FF;    // an exception without consultation
 constexpr std::uint32_t kTodayFont = 0x008000; // today, in the current month
+constexpr std::uint32_t kSelected = 0xF0CAA6;  // the book's selected day (sky blue)
 } // namespace calendarcolour
 
 // The tags of the set-up month's cells.
@@ -29,13 +30,16 @@ inline const QString kTagFijo = QStringLiteral("FIJO");
 inline const QString kTagFestivo = QStringLiteral("FESTIVO");
 
 // One cell of a month calendar: its day (0 empty), its colours, a tag and the HORARIOSA row it
-// shows (-1 none).
+// shows (-1 none); the book's calendar adds the exception's square and the day's appointments.
 struct CalendarCell {
     int day = 0;
     std::uint32_t background = calendarcolour::kWhite;
     std::uint32_t font = calendarcolour::kBlack;
     QString tag;
     int rowId = -1;
+    bool marked = false; // the square at the bottom left, in `markColour`
+    std::uint32_t markColour = 0;
+    int count = 0; // shown at the top right when above 0
 };
 
 // A month as the calendars show it: 6 weeks of 7 cells, Monday first.

@@ -149,6 +149,19 @@ void TfrCalendario::paintEvent(QPaintEvent*) {
             p.drawRect(r.adjusted(0, 0, -1, -1));
             p.setPen(wincolor::toQColor(static_cast<std::int32_t>(cell.font)));
             p.drawText(r.adjusted(4, 2, -2, -2), Qt::AlignLeft | Qt::AlignTop, QString::number(cell.day));
+            if (cell.marked)
+                p.fillRect(QRect(r.left() + 2, r.bottom() - 9, 8, 8),
+                           wincolor::toQColor(static_cast<std::int32_t>(cell.markColour)));
+            if (cell.count > 0) {
+                QFont small(QStringLiteral("Courier New"));
+                small.setPointSize(8);
+                const QFont normal = p.font();
+                p.setFont(small);
+                p.setPen(Qt::black);
+                p.drawText(QRect(r.left(), r.top() + 10, r.width() - 3, r.height() - 10),
+                           Qt::AlignRight | Qt::AlignTop, QString::number(cell.count));
+                p.setFont(normal);
+            }
             if (selected_.isValid() && selected_.day() == cell.day) {
                 QPen pen(palette().color(QPalette::Highlight));
                 pen.setWidth(2);
