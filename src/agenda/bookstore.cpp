@@ -100,6 +100,11 @@ WebAgendaAccount BookStore::webAccount(int agenda) {
             fb::value::toString(r.at(2)).trimmed() == u"S"};
 }
 
+QByteArray BookStore::practiceLogo() {
+    const QVariant logo = fb::queryValue(dm_.reading(), QStringLiteral("select logo from config where id=1"));
+    return logo.isValid() && !logo.isNull() ? logo.toByteArray() : QByteArray();
+}
+
 void BookStore::queueWebAgenda(fb::Transaction& writer, int agenda, int appointment, QChar action, int user) {
     fb::execute(
         writer,

@@ -2,6 +2,7 @@
 
 #include "agenda/daylist.h"
 
+#include <QByteArray>
 #include <QDate>
 #include <QString>
 #include <map>
@@ -47,6 +48,8 @@ public:
     // The appointments of a day, blocking texts left out.
     int countDay(int agenda, const QDate& date);
     WebAgendaAccount webAccount(int agenda);
+    // The practice's logo picture, for the prints.
+    QByteArray practiceLogo();
 
     // Puts a text on the given free slots of a day ("HH:MM" each); a slot another workstation
     // booked meanwhile keeps its appointment. `queueWeb` queues each new row for the web agenda.

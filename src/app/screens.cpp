@@ -2,6 +2,7 @@
 
 #include "agenda/agendastore.h"
 #include "agenda/tfagendasnomed.h"
+#include "agenda/tfagendatabs.h"
 #include "app/startup.h"
 #include "app/tfmenu.h"
 #include "backup/backupfolder.h"
@@ -55,6 +56,17 @@ void registerScreens(TfMenu& menu, StartupSequence& startup) {
             TfCamposp fields(store, kind, &menu);
             fields.exec();
         });
+    menu.setScreen(QStringLiteral("miAgenda"), [&menu] {
+        const TpvConfig& config = TpvConfig::instance();
+        const RunState& run = runState();
+        TfAgendaTabs book(Tdm::instance(),
+                          BookContext{run.CurrentUserId, run.CurrentUserName, run.CurrentUserIsDoctor,
+                                      config.WagendaUrl, config.AgendaPermisoUsuarios,
+                                      config.AgendaPermisoHorarios, run.PathFr3, config.iniPath()},
+                          &menu);
+        book.AddTab()->start();
+        book.exec();
+    });
     menu.setScreen(QStringLiteral("miAgendas"), [&menu] {
         AgendaStore store(Tdm::instance());
         TfAgendasNomed list(store, runState().CurrentUserId, &menu);

@@ -1,0 +1,126 @@
+#pragma once
+
+#include "agenda/agendabook.h"
+
+#include <QWidget>
+#include <memory>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+class QTabWidget;
+class QTableView;
+class QTimer;
+
+namespace pv {
+
+namespace report {
+class Report;
+}
+class AgendaSearchPanel;
+class DayListModel;
+class TfrCalendario;
+
+// What a tab of the book needs from the program around it.
+struct BookContext {
+    int user = -1;
+    QString userName;
+    bool userIsDoctor = false;
+    QString webAgendaUrl;
+    bool rightsUsers = true;     // AgendaPermisoUsuarios
+    bool rightsSchedules = true; // AgendaPermisoHorarios
+    QString templatesFolder;     // ends with a delimiter
+    QString iniPath;             // the workstation's settings file
+};
+
+// One tab of the appointment book ("Agenda"): the agenda chosen, its month with each day's state
+// and appointments, the day's list, the next free slot and the advanced search, blocking texts,
+// printing, and the agenda's set-up. Other workstations' bookings show at the next refresh (a
+// timer and the window coming back to the front).
+class TfAgenda : public QWidget {
+    Q_OBJECT
+public:
+    TfAgenda(Tdm& dm, const BookContext& context, QWidget* parent = nullptr);
+    ~TfAgenda() override;
+
+    AgendaBook& book() { return *book_; }
+    // Chooses the agenda the rules say (the user's own, or the only one), warning when there is
+    // none.
+    void start();
+    bool selectAgenda(int id, const QDate& date = {});
+    void showDay(const QDate& date);
+    // From the appointment search: the agenda at that date, the cursor on the appointment.
+    void ClicDesdeBuscador(int agenda, int apunte, const QDate& fecha);
+    int currentLine() const;
+    void setCurrentLine(int line);
+
+    void Hoy();
+    void ProximoHueco();
+    void BusquedaAvanzada(bool next);
+    void ImprimirDia();
+    void ImprimirCita();
+    void PonerTextoATodos();
+    void QuitarTextoATodos();
+    void Configuracion();
+    void Festivos();
+    void PlantillaCitas();
+    // Reads the shown day again (and its count); the cursor stays on its appointment or time.
+    void refresh();
+    // What another tab changed: reloads the shown day when it is one of them and recounts them.
+    void RefrescaAgenda(int agendaAnt, int agendaNew, const QDate& fechaNueva, const QDate& fechaAnterior);
+
+    TfrCalendario& calendar() const { return *calendar_; }
+    QTableView& grid() const { return *grid_; }
+    AgendaSearchPanel& searchPanel() const { return *search_; }
+    QLabel& dateCaption() const { return *dateCaption_; }
+    QLabel& displacedMark() const { return *displaced_; }
+    // Writes the workstation's choices ("NumVisitas", "BusAvanzada").
+    void saveSettings();
+
+    // Where the prints go instead of the preview: a PDF file (the tests look at the pages).
+    void setPdfOutput(const QString& path) { pdfOutput_ = path; }
+
+Q_SIGNALS:
+    void captionChanged(const QString& caption);
+    // This tab wrote to a day: other tabs showing it reload.
+    void dayChanged(int agenda, const QDate& date);
+
+protected:
+    bool event(QEvent* event) override;
+
+private:
+    void showMonthData();
+    void showDayList(int cursor);
+    void agendaChosen(int index);
+    void dayClicked(const QDate& date);
+    void showLineObservations();
+    void gridMenu(const QPoint& at);
+    void output(report::Report& printed, const QString& title);
+    void reportProblem(const std::exception& e);
+
+    Tdm& dm_;
+    BookContext context_;
+    std::unique_ptr<AgendaBook> book_;
+    std::unique_ptr<DayListModel> model_;
+    QSet<int> warnedNoConsultation_;
+    QString pdfOutput_;
+
+    QComboBox* agendas_ = nullptr;
+    QPushButton* today_ = nullptr;
+    TfrCalendario* calendar_ = nullptr;
+    QCheckBox* showCounts_ = nullptr;
+    AgendaSearchPanel* search_ = nullptr;
+    QPushButton* searchToggle_ = nullptr;
+    QTabWidget* observations_ = nullptr;
+    QPlainTextEdit* agendaObs_ = nullptr;
+    QPlainTextEdit* lineObs_ = nullptr;
+    QLabel* dateCaption_ = nullptr;
+    QLabel* webMark_ = nullptr;
+    QLabel* displaced_ = nullptr;
+    QTableView* grid_ = nullptr;
+    QTimer* refreshTimer_ = nullptr;
+};
+
+} // namespace pv
