@@ -8,6 +8,7 @@
 #include "agenda/tfrcalendario.h"
 #include "common/defaulttemplates.h"
 #include "common/templatedesign.h"
+#include "common/tpvformutils.h"
 #include "config/runstate.h"
 #include "platform/fb/error.h"
 #include "platform/ini/inifile.h"
@@ -23,6 +24,7 @@
 #include <QKeySequence>
 #include <QLabel>
 #include <QMenu>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QShortcut>
@@ -46,6 +48,23 @@ QPushButton* button(QWidget* parent, const char* name, const QString& caption) {
     b->setObjectName(QLatin1String(name));
     b->setAutoDefault(false);
     return b;
+}
+
+// The small calendar beside the date when the day shown is today.
+QPixmap calendarMark() {
+    QPixmap pixmap(20, 20);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(0x40, 0x40, 0x40), 1));
+    p.setBrush(Qt::white);
+    p.drawRoundedRect(QRectF(1.5, 3.5, 17, 15), 2, 2);
+    p.fillRect(QRectF(2, 4, 16, 4), QColor(0xd0, 0x30, 0x30));
+    p.setBrush(QColor(0x40, 0x40, 0x40));
+    for (int row = 0; row < 2; ++row)
+        for (int col = 0; col < 3; ++col)
+            p.drawRect(QRectF(4.5 + col * 4.5, 10 + row * 4, 2, 2));
+    return pixmap;
 }
 
 } // namespace
@@ -118,8 +137,17 @@ TfAgenda::TfAgenda(Tdm& dm, const BookContext& context, QWidget* parent)
     dateCaption_->setFont(big);
     dateCaption_->setAutoFillBackground(true);
     dateCaption_->setMargin(4);
+    todayMark_ = new QLabel(this);
+    todayMark_->setObjectName(QStringLiteral("LbHoy"));
+    todayMark_->setPixmap(calendarMark());
+    todayMark_->setToolTip(QStringLiteral("Hoy"));
     webMark_ = new QLabel(this);
     webMark_->setObjectName(QStringLiteral("LbWagenda"));
+    webMark_->setTextFormat(Qt::RichText);
+    webMark_->setOpenExternalLinks(true);
+    QFont small = webMark_->font();
+    small.setPointSizeF(small.pointSizeF() * 0.85);
+    webMark_->setFont(small);
     displaced_ =
         new QLabel(QStringLiteral("Hay citas cuya hora no coincide con el horario actual.") + lineBreak() +
                        QStringLiteral("Esto puede ser debido a citas fuera de horario o a un cambio en "
@@ -162,6 +190,7 @@ TfAgenda::TfAgenda(Tdm& dm, const BookContext& context, QWidget* parent)
     left->addWidget(observations_);
     auto* right = new QVBoxLayout;
     auto* marks = new QHBoxLayout;
+    marks->addWidget(todayMark_);
     marks->addWidget(dateCaption_, 1);
     marks->addWidget(webMark_);
     right->addLayout(marks);
@@ -191,6 +220,10 @@ TfAgenda::~TfAgenda() {
 }
 
 void TfAgenda::saveSettings() {
+    // The grid's columns are kept for each user.
+    TpvFormUtils layouts;
+    layouts.Suffix = QString::number(context_.user);
+    layouts.SaveGridColumns(this, grid_, 1);
     IniFile ini(context_.iniPath);
     try {
         ini.writeBool(kIniSection, QStringLiteral("NumVisitas"), showCounts_->isChecked());
@@ -201,6 +234,9 @@ void TfAgenda::saveSettings() {
 }
 
 void TfAgenda::start() {
+    TpvFormUtils layouts;
+    layouts.Suffix = QString::number(context_.user);
+    layouts.LoadGridColumns(this, grid_, 1);
     book_->loadAgendas(context_.user);
     {
         const QSignalBlocker blocker(agendas_);
@@ -246,12 +282,13 @@ bool TfAgenda::selectAgenda(int id, const QDate& date) {
     }
     today_->setText(book_->hasConsultationDay() ? QStringLiteral("Próxima consulta") : QStringLiteral("Hoy"));
     search_->setDurations(book_->durations());
-    webMark_->setText(book_->swMedicoWagenda()
-                          ? QStringLiteral("Esta agenda se sincroniza con su agenda web.")
-                          : QString());
-    webMark_->setToolTip(book_->swMedicoWagenda()
-                             ? QString()
-                             : QStringLiteral("Esta agenda no se sincroniza con Agenda Web."));
+    // Not synchronised, the mark leads to the help page about the web agenda.
+    webMark_->setText(
+        book_->swMedicoWagenda()
+            ? QStringLiteral("Esta agenda se sincroniza con su agenda web.")
+            : QStringLiteral("<a href=\"%1\">Esta agenda no se sincroniza con Agenda Web.<br>Para más "
+                             "información haga clic sobre este icono.</a>")
+                  .arg(context_.webAgendaHelp.toString(QUrl::FullyEncoded).toHtmlEscaped()));
     agendaObs_->setPlainText(book_->agendaObservations());
     observations_->setCurrentWidget(agendaObs_);
     showMonthData();
@@ -280,7 +317,8 @@ void TfAgenda::showDayList(int cursor) {
     model_->setDay(book_->day());
     const QDate day = book_->shownDay();
     const bool isToday = day == clock().now().date();
-    dateCaption_->setText((isToday ? QStringLiteral("📅 ") : QString()) + longDate(day));
+    dateCaption_->setText(longDate(day));
+    todayMark_->setVisible(isToday);
     QPalette p = dateCaption_->palette();
     p.setColor(QPalette::Window, isToday ? QColor(Qt::cyan) : QColor(Qt::white));
     dateCaption_->setPalette(p);

@@ -2,6 +2,7 @@
 
 #include "agenda/agendabook.h"
 
+#include <QUrl>
 #include <QWidget>
 #include <memory>
 
@@ -33,6 +34,7 @@ struct BookContext {
     bool rightsSchedules = true; // AgendaPermisoHorarios
     QString templatesFolder;     // ends with a delimiter
     QString iniPath;             // the workstation's settings file
+    QUrl webAgendaHelp;          // the help page about the web agenda
 };
 
 // One tab of the appointment book ("Agenda"): the agenda chosen, its month with each day's state
@@ -117,6 +119,7 @@ private:
     QPlainTextEdit* agendaObs_ = nullptr;
     QPlainTextEdit* lineObs_ = nullptr;
     QLabel* dateCaption_ = nullptr;
+    QLabel* todayMark_ = nullptr;
     QLabel* webMark_ = nullptr;
     QLabel* displaced_ = nullptr;
     QTableView* grid_ = nullptr;

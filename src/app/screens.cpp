@@ -8,6 +8,7 @@
 #include "backup/backupfolder.h"
 #include "backup/tfcopiaseg.h"
 #include "backup/tfcopiasegrest.h"
+#include "common/helppages.h"
 #include "config/runstate.h"
 #include "config/tpvconfig.h"
 #include "db/datamod.h"
@@ -62,7 +63,8 @@ void registerScreens(TfMenu& menu, StartupSequence& startup) {
         TfAgendaTabs book(Tdm::instance(),
                           BookContext{run.CurrentUserId, run.CurrentUserName, run.CurrentUserIsDoctor,
                                       config.WagendaUrl, config.AgendaPermisoUsuarios,
-                                      config.AgendaPermisoHorarios, run.PathFr3, config.iniPath()},
+                                      config.AgendaPermisoHorarios, run.PathFr3, config.iniPath(),
+                                      helpPageUrl(config, QStringLiteral("agendaweb"))},
                           &menu);
         book.AddTab()->start();
         book.exec();

@@ -104,7 +104,8 @@ TEST_F(BookScreensTest, TheOnlyAgendaOpensOnItsNextConsultationDay) {
     auto tab = openTab();
     EXPECT_EQ(tab->book().agenda(), gil);
     EXPECT_EQ(child<QPushButton>(*tab, "BbHoy")->text(), QStringLiteral("Próxima consulta"));
-    EXPECT_EQ(tab->dateCaption().text(), QStringLiteral("📅 lunes 14 diciembre 2026"));
+    EXPECT_EQ(tab->dateCaption().text(), QStringLiteral("lunes 14 diciembre 2026"));
+    EXPECT_TRUE(child<QLabel>(*tab, "LbHoy")->isVisibleTo(tab.get())) << "today's mark";
     QStringList hours, names;
     for (int r = 0; r < tab->grid().model()->rowCount(); ++r) {
         hours << cell(*tab, r, DayListModel::Hora);
