@@ -5,9 +5,16 @@
 // is a holiday (target: under 1 ms for the walk itself; read from the database too, for
 // information).
 //
-// The three databases are built once and kept in the temporary folder ("pulvana_agenda_bench_1"),
+// Beside it, the appointment book itself on the same database: a day of a busy agenda (60
+// appointments, 5-minute slots) clicked in another month, its list built and its month's states
+// and counts read (target: under 20 ms), and "Próximo Hueco" from the last line of a day that
+// opens a fully booked year, walking the year to the first free slot after it (target: under
+// 200 ms).
+//
+// The three databases are built once and kept in the temporary folder ("pulvana_agenda_bench_2"),
 // so later runs start at once; delete the folder to build them again.
 
+#include "agenda/agendabook.h"
 #include "agenda/agendastore.h"
 #include "config/runstate.h"
 #include "db/agendarows.h"
@@ -21,8 +28,10 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <algorithm>
 #include <array>
 #include <benchmark/benchmark.h>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -47,8 +56,27 @@ const QDate kHolidayMondaysFrom(2030, 1, 1);
 const QDate kHolidayMondaysTo(2031, 12, 31);
 const QDate kFirstMondayConsultation(2032, 1, 26);
 
+// A busy agenda (mornings 08:00-14:00 by 5, 72 slots; afternoons 16:00-19:00 by 10, 18 slots)
+// with 60 appointments on every weekday of four months; the two days clicked in turn lie in
+// different months, so that each click reads its month again.
+constexpr int kBusyAgenda = 3;
+const QDate kBusyFrom(2024, 4, 1);
+const QDate kBusyTo(2024, 7, 31);
+const std::array<QDate, 2> kBusyDays{QDate(2024, 5, 14), QDate(2024, 6, 11)};
+constexpr int kBusyPerDay = 60;
+// Of them, blocking texts (left out of the day's count).
+constexpr int kBusyBlocking = 3;
+
+// An agenda booked in every slot (Monday to Friday, 09:00-11:00 by 15, 8 slots) for a year from
+// its first day; the next free slot after it is the first slot of the day after.
+constexpr int kFullAgenda = 4;
+const QDate kFullFrom(2027, 3, 1);
+const QDate kFullTo(2028, 2, 29);
+const QDate kFirstFreeDay(2028, 3, 1);
+constexpr int kFullSlots = 8;
+
 QString folder() {
-    const QString path = QDir::temp().filePath(QStringLiteral("pulvana_agenda_bench_1"));
+    const QString path = QDir::temp().filePath(QStringLiteral("pulvana_agenda_bench_2"));
     QDir().mkpath(path);
     return path + u'/';
 }
@@ -132,10 +160,76 @@ void addPractitioner(Tdm& dm, int id, const QString& name) {
     unit.commit();
 }
 
+// The holidays of the five years, two of them in the month shown.
+const std::array<QDate, 21> kHolidays{
+    QDate(2022, 1, 6),   QDate(2022, 4, 15), QDate(2022, 8, 15), QDate(2022, 10, 12), QDate(2022, 12, 8),
+    QDate(2023, 1, 6),   QDate(2023, 4, 7),  QDate(2023, 5, 1),  QDate(2023, 8, 15),  QDate(2023, 12, 25),
+    QDate(2024, 1, 1),   QDate(2024, 3, 29), QDate(2024, 5, 1),  QDate(2024, 5, 15),  QDate(2024, 8, 15),
+    QDate(2024, 12, 25), QDate(2025, 1, 1),  QDate(2025, 5, 1),  QDate(2025, 12, 8),  QDate(2026, 1, 6),
+    QDate(2026, 5, 1)};
+
+bool isHoliday(const QDate& date) {
+    return std::find(kHolidays.begin(), kHolidays.end(), date) != kHolidays.end();
+}
+
+// One appointment of the busy agenda's day: its time in minutes, its TIEMPO and whether it is a
+// blocking text.
+struct BusyRow {
+    int minutes = 0;
+    int tiempo = 0;
+    bool blocking = false;
+};
+
+// The 60 rows of a busy day, in the order they are booked: every other morning slot (some
+// lasting two slots), twelve afternoon slots (the last lasting four), six at times between the
+// slots, three out-of-schedule entries (TIEMPO 1: between the periods, after the afternoon and
+// above the first taken slot), and three blocking texts on free morning slots.
+BusyRow busyRow(int j) {
+    if (j < 36)
+        return {480 + j * 10, j % 5 == 0 ? 10 : 5, false};
+    if (j < 48)
+        return {960 + (j - 36) * 10, j == 47 ? 40 : 10, false};
+    if (j < 54)
+        return {480 + (j - 48) * 60 + 7, 5, false};
+    if (j < 57) {
+        const std::array<int, 3> times{870, 1170, 480};
+        return {times[static_cast<std::size_t>(j - 54)], 1, false};
+    }
+    return {725 + (j - 57) * 10, 5, true};
+}
+
+// Inserts appointments one statement each in one unit of work: `rows` gives each weekday's
+// (minutes, TIEMPO, blocking) rows.
+void insertAppointments(Tdm& dm, int agenda, const QDate& from, const QDate& to, int perDay,
+                        const std::function<BusyRow(int)>& rows) {
+    fb::UnitOfWork unit(dm.mainDatabase());
+    fb::Statement insert(
+        unit.main(),
+        QStringLiteral("insert into apuntes (id, idagenda, fecha, horaini, minini, historia, nombre, tiempo) "
+                       "values (gen_id(idapuntes, 1), ?, ?, ?, ?, ?, ?, ?)"));
+    int n = 0;
+    for (QDate d = from; d <= to; d = d.addDays(1)) {
+        if (d.dayOfWeek() > 5 || isHoliday(d))
+            continue;
+        for (int j = 0; j < perDay; ++j, ++n) {
+            const BusyRow row = rows(j);
+            insert.execute({agenda, QDateTime(d, QTime(0, 0)),
+                            QStringLiteral("%1").arg(row.minutes / 60, 2, 10, QChar(u'0')),
+                            QStringLiteral("%1").arg(row.minutes % 60, 2, 10, QChar(u'0')),
+                            row.blocking ? -1 : 1 + (n * 7919) % 50000,
+                            row.blocking ? QStringLiteral("REUNION") : QStringLiteral("PACIENTE %1").arg(n),
+                            row.tiempo});
+        }
+    }
+    unit.commit();
+}
+
 void build(const RunState& run) {
     const std::unique_ptr<Tdm> dm = openDataModule(run);
     addPractitioner(*dm, kWeekdaysAgenda, QStringLiteral("DR. GIL"));
     addPractitioner(*dm, kMondaysAgenda, QStringLiteral("DRA. ROS"));
+    addPractitioner(*dm, kBusyAgenda, QStringLiteral("DR. SAEZ"));
+    addPractitioner(*dm, kFullAgenda, QStringLiteral("DRA. VIDAL"));
     AgendaStore store(*dm);
 
     FixedSchedule weekdays = store.fixedSchedule(kWeekdaysAgenda);
@@ -145,15 +239,16 @@ void build(const RunState& run) {
     FixedSchedule mondays = store.fixedSchedule(kMondaysAgenda);
     mondays.weekday(1) = {true, {hm(9, 0), hm(13, 0), 20}, {}};
     store.saveFixedSchedule(kMondaysAgenda, mondays);
+    FixedSchedule busy = store.fixedSchedule(kBusyAgenda);
+    for (int day = 1; day <= 5; ++day)
+        busy.weekday(day) = {true, {hm(8, 0), hm(14, 0), 5}, {hm(16, 0), hm(19, 0), 10}};
+    store.saveFixedSchedule(kBusyAgenda, busy);
+    FixedSchedule full = store.fixedSchedule(kFullAgenda);
+    for (int day = 1; day <= 5; ++day)
+        full.weekday(day) = {true, {hm(9, 0), hm(11, 0), 15}, {}};
+    store.saveFixedSchedule(kFullAgenda, full);
 
-    // The holidays of the five years, two of them in the month shown.
-    for (const QDate& date :
-         {QDate(2022, 1, 6),  QDate(2022, 4, 15),  QDate(2022, 8, 15), QDate(2022, 10, 12),
-          QDate(2022, 12, 8), QDate(2023, 1, 6),   QDate(2023, 4, 7),  QDate(2023, 5, 1),
-          QDate(2023, 8, 15), QDate(2023, 12, 25), QDate(2024, 1, 1),  QDate(2024, 3, 29),
-          QDate(2024, 5, 1),  QDate(2024, 5, 15),  QDate(2024, 8, 15), QDate(2024, 12, 25),
-          QDate(2025, 1, 1),  QDate(2025, 5, 1),   QDate(2025, 12, 8), QDate(2026, 1, 6),
-          QDate(2026, 5, 1)})
+    for (const QDate& date : kHolidays)
         store.setHoliday(date, true);
 
     // Summer mornings only, as the exception editor writes them (a row per weekday of July and
@@ -185,6 +280,10 @@ void build(const RunState& run) {
         block.execute({kWeekdaysAgenda, kAppointments, kFirstAppointmentDay, perDay});
         unit.commit();
     }
+    insertAppointments(*dm, kBusyAgenda, kBusyFrom, kBusyTo, kBusyPerDay, busyRow);
+    insertAppointments(*dm, kFullAgenda, kFullFrom, kFullTo, kFullSlots, [](int j) {
+        return BusyRow{540 + j * 15, 15, false};
+    });
     // Fresh index statistics, as a database in use has them.
     fb::UnitOfWork stats(dm->mainDatabase());
     fb::execute(stats.main(), QStringLiteral("SET STATISTICS INDEX APUNTES_IDAGFEC"));
@@ -267,6 +366,90 @@ void BM_PrimeraConsultaFromStore(benchmark::State& state) {
         state.SkipWithError("the walk did not end where expected");
 }
 BENCHMARK(BM_PrimeraConsultaFromStore)->Unit(benchmark::kMicrosecond);
+
+// The book on an agenda, showing `date`, as a tab of the appointment book opens it for the
+// administrator.
+std::unique_ptr<AgendaBook> openBook(Tdm& dm, int agenda, const QDate& date) {
+    auto book = std::make_unique<AgendaBook>(dm, QString());
+    book->loadAgendas(-1);
+    if (!book->selectAgenda(agenda, date))
+        throw std::runtime_error("the benchmark agenda is not in the list");
+    return book;
+}
+
+// The appointments a day list shows (blocking texts too), each once.
+int appointmentsShown(const DayList& day) {
+    int n = 0;
+    for (const DayLine& line : day.lines)
+        n += line.id > 0 && line.texto != kContinuationText ? 1 : 0;
+    return n;
+}
+
+// Whether the book shows a day of the busy agenda as built: its 60 appointments in the list and
+// its count (blocking texts left out) in its month.
+bool busyDayShown(const AgendaBook& book, const QDate& date) {
+    return book.shownDay() == date && book.month().Ano == date.year() && book.month().Mes == date.month() &&
+           book.month().dia(date.day()).NumVisitas == kBusyPerDay - kBusyBlocking &&
+           appointmentsShown(book.day()) == kBusyPerDay && book.day().displaced;
+}
+
+// A day of the busy agenda clicked while the book shows the other month: the month's states and
+// counts read again (the agenda's row, holidays, exceptions and a count per day), then the day's
+// appointments read and laid out on its 90 slots.
+void BM_BookDayLoad(benchmark::State& state) {
+    const std::unique_ptr<Tdm> dm = practice();
+    const std::unique_ptr<AgendaBook> book = openBook(*dm, kBusyAgenda, kBusyDays[0]);
+    std::size_t next = 1;
+    for (auto _ : state) {
+        book->CargaApuntes(kBusyDays[next]);
+        benchmark::DoNotOptimize(book->day());
+        next = 1 - next;
+    }
+    if (!busyDayShown(*book, kBusyDays[1 - next]))
+        state.SkipWithError("the day shown is not the one built");
+    state.counters["lines"] = static_cast<double>(book->day().lines.size());
+}
+BENCHMARK(BM_BookDayLoad)->Unit(benchmark::kMillisecond);
+
+// The same day read again, as the book's timer does: its list and its count, the month kept.
+void BM_BookDayRefresh(benchmark::State& state) {
+    const std::unique_ptr<Tdm> dm = practice();
+    const std::unique_ptr<AgendaBook> book = openBook(*dm, kBusyAgenda, kBusyDays[0]);
+    for (auto _ : state) {
+        book->refresh();
+        benchmark::DoNotOptimize(book->day());
+    }
+    if (!busyDayShown(*book, kBusyDays[0]))
+        state.SkipWithError("the day shown is not the one built");
+}
+BENCHMARK(BM_BookDayRefresh)->Unit(benchmark::kMillisecond);
+
+// "Próximo Hueco" from the last line of the first day of the fully booked year: the holidays and
+// exceptions from the next day on, then every consultation day of the year laid out from its
+// month's appointments, to the first slot of the day after the year (its month shown). The book
+// is taken back to the first day outside the timed part, so each iteration times the search
+// alone.
+void BM_ProximoHueco_FullYear(benchmark::State& state) {
+    const std::unique_ptr<Tdm> dm = practice();
+    const std::unique_ptr<AgendaBook> book = openBook(*dm, kFullAgenda, kFullFrom);
+    std::optional<int> line;
+    bool startBooked = true;
+    for (auto _ : state) {
+        state.PauseTiming();
+        book->CargaApuntes(kFullFrom);
+        const int last = static_cast<int>(book->day().lines.size()) - 1;
+        startBooked = startBooked && last + 1 == kFullSlots && !firstFreeLine(book->day(), 0);
+        state.ResumeTiming();
+        line = book->ProximoHueco(last);
+        benchmark::DoNotOptimize(line);
+    }
+    if (!startBooked)
+        state.SkipWithError("the first day is not fully booked");
+    else if (line != 0 || book->shownDay() != kFirstFreeDay || book->month().Mes != kFirstFreeDay.month())
+        state.SkipWithError("the search did not end where expected");
+    state.counters["days"] = weekdaysBetween(kFullFrom.addDays(1), kFullTo);
+}
+BENCHMARK(BM_ProximoHueco_FullYear)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

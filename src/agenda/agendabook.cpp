@@ -65,8 +65,9 @@ void AgendaBook::CargaApuntes(const QDate& date) {
 void AgendaBook::refresh() {
     if (agenda_ == 0)
         return;
+    // The whole month: bookings, schedules and holidays changed elsewhere on any of its days.
+    showMonth(shownDay_.year(), shownDay_.month());
     CargaApuntes(shownDay_);
-    ActualizaNumVisitas(shownDay_);
 }
 
 void AgendaBook::ActualizaNumVisitas(const QDate& date) {

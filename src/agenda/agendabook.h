@@ -42,7 +42,7 @@ public:
     void showMonth(int year, int month);
     // Builds a day's list (and its month when it is another).
     void CargaApuntes(const QDate& date);
-    // Reads the shown day and its count again: what other workstations booked since.
+    // Reads the shown month and day again: what other workstations booked or changed since.
     void refresh();
     // Recounts one day of the shown month.
     void ActualizaNumVisitas(const QDate& date);

@@ -41,6 +41,12 @@ AgendaFixedTab::AgendaFixedTab(AgendaStore& store, bool editable, QWidget* paren
         row.box->setObjectName(QStringLiteral("CbDia%1").arg(day));
         row.morning = new AgendaPeriodEdit(QStringLiteral("D%1M").arg(day), this);
         row.afternoon = new AgendaPeriodEdit(QStringLiteral("D%1T").arg(day), this);
+        // The columns keep their width while a day's periods are hidden.
+        for (AgendaPeriodEdit* period : {row.morning, row.afternoon}) {
+            QSizePolicy policy = period->sizePolicy();
+            policy.setRetainSizeWhenHidden(true);
+            period->setSizePolicy(policy);
+        }
         grid->addWidget(row.box, day, 0);
         grid->addWidget(row.morning, day, 1);
         grid->addWidget(row.afternoon, day, 2);

@@ -1,19 +1,35 @@
 #include "agenda/agendaperiodedit.h"
 
 #include <QComboBox>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QSignalBlocker>
 #include <QTimeEdit>
+#include <QTimer>
 
 namespace pv {
 
 namespace {
 
+// Entering a time field by click or tab selects its hours, so that typing "0930" gives 09:30
+// wherever the click fell.
+class HoursFirst : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::FocusIn)
+            if (auto* edit = qobject_cast<QTimeEdit*>(watched))
+                QTimer::singleShot(0, edit, [edit] { edit->setSelectedSection(QDateTimeEdit::HourSection); });
+        return false;
+    }
+};
+
 QTimeEdit* timeEdit(QWidget* parent, const QString& name) {
     auto* edit = new QTimeEdit(parent);
     edit->setObjectName(name);
     edit->setDisplayFormat(QStringLiteral("HH:mm"));
+    edit->installEventFilter(new HoursFirst(edit));
     return edit;
 }
 

@@ -2,6 +2,7 @@
 
 #include "config/runstate.h"
 #include "db/datamod.h"
+#include "platform/fb/dataset.h"
 #include "platform/fb/fieldvalue.h"
 #include "platform/fb/query.h"
 #include "platform/fb/unitofwork.h"
@@ -118,6 +119,10 @@ BlockingTextResult BookStore::putBlockingText(int agenda, const QDate& date, con
     BlockingTextResult result;
     fb::UnitOfWork unit(dm_.mainDatabase());
     fb::Transaction& writer = unit.main();
+    // An agenda deleted elsewhere gets nothing; locked, it stays until the texts are written.
+    if (fb::queryRows(writer, QStringLiteral("select id from agendas where id=? with lock"), {agenda})
+            .empty())
+        throw fb::RowChangedElsewhere(fb::RowChangedElsewhere::Kind::Deleted);
     // The times booked now, as another workstation may have left them since the day was read.
     QSet<QString> taken;
     for (const auto& r :

@@ -10,6 +10,7 @@
 #include "common/templatedesign.h"
 #include "common/tpvformutils.h"
 #include "config/runstate.h"
+#include "platform/fb/dataset.h"
 #include "platform/fb/error.h"
 #include "platform/ini/inifile.h"
 #include "platform/report/report.h"
@@ -485,7 +486,9 @@ void TfAgenda::PlantillaCitas() {
 }
 
 void TfAgenda::reportProblem(const std::exception& e) {
-    if (const auto* db = dynamic_cast<const fb::Error*>(&e))
+    if (const auto* elsewhere = dynamic_cast<const fb::RowChangedElsewhere*>(&e))
+        ui().warning(elsewhere->message() + blankLine() + QStringLiteral("No se ha hecho nada."));
+    else if (const auto* db = dynamic_cast<const fb::Error*>(&e))
         ui().error(db->userText());
     else
         ui().error(QString::fromUtf8(e.what()));
@@ -509,7 +512,7 @@ void TfAgenda::PonerTextoATodos() {
         return;
     }
     try {
-        book_->CargaApuntes(book_->shownDay());
+        // The slots the user saw free; the store leaves and counts those booked since.
         QStringList free;
         for (const DayLine& l : book_->day().lines)
             if (l.id == 0 && l.texto.isEmpty())
