@@ -138,6 +138,17 @@ TEST_F(BookScreensTest, TheOnlyAgendaOpensOnItsNextConsultationDay) {
     EXPECT_EQ(month.cell(14).count, 0) << "counts hidden by default";
     child<QCheckBox>(*tab, "CbNumVisitas")->setChecked(true);
     EXPECT_EQ(tab->calendar().month().cell(14).count, 2);
+
+    // Moving through the months leaves the day list as it is; a click on a day shows it.
+    tab->calendar().nextMonth();
+    EXPECT_EQ(tab->calendar().Mes(), 1);
+    EXPECT_EQ(tab->calendar().month().cell(4).background, calendarcolour::kYellow) << "Monday 4 January";
+    EXPECT_EQ(tab->book().shownDay(), kToday);
+    EXPECT_EQ(tab->grid().model()->rowCount(), 9);
+    tab->calendar().resize(300, 250);
+    QTest::mouseClick(&tab->calendar(), Qt::LeftButton, {}, tab->calendar().cellRect(5).center());
+    EXPECT_EQ(tab->book().shownDay(), QDate(2027, 1, 5));
+    EXPECT_EQ(tab->grid().model()->rowCount(), 4) << "a Tuesday: mornings only";
 }
 
 TEST_F(BookScreensTest, TheSearchOpensTheAgendaOnItsAppointment) {
