@@ -494,6 +494,11 @@ void TfAgenda::reportProblem(const std::exception& e) {
         ui().error(QString::fromUtf8(e.what()));
 }
 
+void TfAgenda::startWebSync() {
+    if (book_->swMedicoWagenda() && context_.startWebSync)
+        context_.startWebSync();
+}
+
 void TfAgenda::PonerTextoATodos() {
     if (book_->agenda() == 0 || currentLine() < 0 || !book_->month().dia(book_->shownDay().day()).Trabaja)
         return;
@@ -519,6 +524,8 @@ void TfAgenda::PonerTextoATodos() {
                 free << l.hora;
         const BlockingTextResult result = book_->store().putBlockingText(
             book_->agenda(), book_->shownDay(), free, text, book_->swMedicoWagenda());
+        if (result.written > 0)
+            startWebSync();
         if (result.takenMeanwhile > 0)
             ui().info(QStringLiteral(
                           "Otro puesto ha dado cita en %1 de las horas libres mientras tanto; esas citas "
@@ -547,7 +554,9 @@ void TfAgenda::QuitarTextoATodos() {
         return;
     }
     try {
-        book_->store().removeBlockingText(book_->agenda(), book_->shownDay(), text, book_->swMedicoWagenda());
+        if (book_->store().removeBlockingText(book_->agenda(), book_->shownDay(), text,
+                                              book_->swMedicoWagenda()) > 0)
+            startWebSync();
     } catch (const std::exception& e) {
         reportProblem(e);
     }

@@ -4,6 +4,7 @@
 
 #include <QUrl>
 #include <QWidget>
+#include <functional>
 #include <memory>
 
 class QCheckBox;
@@ -35,6 +36,8 @@ struct BookContext {
     QString templatesFolder;     // ends with a delimiter
     QString iniPath;             // the workstation's settings file
     QUrl webAgendaHelp;          // the help page about the web agenda
+    // Starts a web-agenda synchronisation run (or one more after the running one).
+    std::function<void()> startWebSync;
 };
 
 // One tab of the appointment book ("Agenda"): the agenda chosen, its month with each day's state
@@ -101,6 +104,8 @@ private:
     void gridMenu(const QPoint& at);
     void output(report::Report& printed, const QString& title);
     void reportProblem(const std::exception& e);
+    // After changes of a synchronised agenda were queued.
+    void startWebSync();
 
     Tdm& dm_;
     BookContext context_;

@@ -64,7 +64,8 @@ void registerScreens(TfMenu& menu, StartupSequence& startup) {
                           BookContext{run.CurrentUserId, run.CurrentUserName, run.CurrentUserIsDoctor,
                                       config.WagendaUrl, config.AgendaPermisoUsuarios,
                                       config.AgendaPermisoHorarios, run.PathFr3, config.iniPath(),
-                                      helpPageUrl(config, QStringLiteral("agendaweb"))},
+                                      helpPageUrl(config, QStringLiteral("agendaweb")),
+                                      [&menu] { menu.SyncWagenda(); }},
                           &menu);
         book.AddTab()->start();
         book.exec();

@@ -99,7 +99,10 @@ protected:
                 "update agendas set usuwagenda='gil', pwdwagenda='secreto', swwagenda='S' where id=?"),
             {gil});
         context.webAgendaUrl = QStringLiteral("https://agenda.example.org/");
+        context.startWebSync = [this] { ++runsAsked; };
     }
+    int runsAsked = 0; // synchronisation runs the tabs asked for
+
     TfAgenda& open(Workstation& w) {
         w.tab = std::make_unique<TfAgenda>(w.dm, context);
         w.tab->resize(1100, 700);
@@ -285,6 +288,7 @@ TEST_F(BookTwoWorkstationsTest, TakingATextOffLeavesTheOtherWorkstationsPatients
               7);
     const int queued = count(QStringLiteral("select count(*) from wagenda"));
     EXPECT_EQ(queued, 5) << "one queue row per text written";
+    EXPECT_EQ(runsAsked, 1) << "and a synchronisation run";
 
     theirs.setCurrentLine(0);
     ui->thenInput(QStringLiteral("vacaciones"));
@@ -297,6 +301,7 @@ TEST_F(BookTwoWorkstationsTest, TakingATextOffLeavesTheOtherWorkstationsPatients
               1);
     EXPECT_EQ(rowsAt(kToday.addDays(1), "09:00"), QStringList({"-1:VACACIONES"})) << "only the shown day";
     EXPECT_EQ(count(QStringLiteral("select count(*) from wagenda where accion='B'")), 6);
+    EXPECT_EQ(runsAsked, 2);
     EXPECT_EQ(shownLines(theirs), QStringList({"09:00 VACACIONES", "09:30 ", "10:00 ", "10:30 ", " ",
                                                "16:00 ", "16:20 ", "16:40 Baja"}));
 }
