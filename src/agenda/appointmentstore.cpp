@@ -1,0 +1,344 @@
+#include "agenda/appointmentstore.h"
+
+#include "agenda/agendaday.h"
+#include "agenda/bookstore.h"
+#include "config/runstate.h"
+#include "db/datamod.h"
+#include "platform/fb/dataset.h"
+#include "platform/fb/fieldvalue.h"
+#include "platform/fb/query.h"
+#include "platform/fb/unitofwork.h"
+#include "platform/runtime/clock.h"
+
+#include <map>
+
+namespace pv {
+
+namespace {
+
+const QString kColumns =
+    QStringLiteral("id, idagenda, fecha, horaini, minini, historia, nombre, app1, app2, movil, telefono, "
+                   "obs, primera, seguro, "
+                   "tiempo, smsenviado, emailenviado, email, motivoc, usrins, fecins, usrmod, fecmod");
+
+int toInt(const QVariant& v) {
+    return static_cast<int>(fb::value::toInt64(v));
+}
+
+QString text(const QVariant& v) {
+    return fb::value::toString(v);
+}
+
+AppointmentRow rowOf(const std::vector<QVariant>& r) {
+    AppointmentRow a;
+    a.id = toInt(r.at(0));
+    a.idagenda = toInt(r.at(1));
+    a.fecha = fb::value::isNull(r.at(2)) ? QDate() : fb::value::toDateTime(r.at(2)).date();
+    a.horaini = text(r.at(3)).trimmed();
+    a.minini = text(r.at(4)).trimmed();
+    a.historia = toInt(r.at(5));
+    a.nombre = text(r.at(6));
+    a.app1 = text(r.at(7));
+    a.app2 = text(r.at(8));
+    a.movil = text(r.at(9));
+    a.telefono = text(r.at(10));
+    a.obs = text(r.at(11));
+    a.primera = text(r.at(12)).trimmed();
+    a.seguro = toInt(r.at(13));
+    a.tiempo = toInt(r.at(14));
+    a.smsEnviado = toInt(r.at(15));
+    a.emailEnviado = toInt(r.at(16));
+    a.email = text(r.at(17));
+    a.motivoc = text(r.at(18));
+    a.usrins = toInt(r.at(19));
+    a.fecins = fb::value::isNull(r.at(20)) ? QDateTime() : fb::value::toDateTime(r.at(20));
+    a.usrmod = toInt(r.at(21));
+    a.fecmod = fb::value::isNull(r.at(22)) ? QDateTime() : fb::value::toDateTime(r.at(22));
+    return a;
+}
+
+std::optional<AppointmentRow> readIn(fb::Transaction& tr, int id, bool lock) {
+    const auto rows =
+        fb::queryRows(tr,
+                      QStringLiteral("select ") + kColumns + QStringLiteral(" from apuntes where id=?") +
+                          (lock ? QStringLiteral(" with lock") : QString()),
+                      {id});
+    if (rows.empty())
+        return std::nullopt;
+    return rowOf(rows.front());
+}
+
+QDateTime dayStart(const QDate& d) {
+    return QDateTime(d, QTime(0, 0));
+}
+
+// The columns the form writes, with their values in a row.
+std::map<QString, QVariant> editable(const AppointmentRow& a) {
+    return {{QStringLiteral("FECHA"), dayStart(a.fecha)},
+            {QStringLiteral("HORAINI"), a.horaini},
+            {QStringLiteral("MININI"), a.minini},
+            {QStringLiteral("HISTORIA"), a.historia},
+            {QStringLiteral("NOMBRE"), a.nombre},
+            {QStringLiteral("APP1"), a.app1},
+            {QStringLiteral("APP2"), a.app2},
+            {QStringLiteral("MOVIL"), a.movil},
+            {QStringLiteral("TELEFONO"), a.telefono},
+            {QStringLiteral("OBS"), a.obs.toUtf8()},
+            {QStringLiteral("PRIMERA"), a.primera},
+            {QStringLiteral("SEGURO"), a.seguro},
+            {QStringLiteral("TIEMPO"), a.tiempo},
+            {QStringLiteral("SMSENVIADO"), a.smsEnviado},
+            {QStringLiteral("EMAIL"), a.email},
+            {QStringLiteral("MOTIVOC"), a.motivoc}};
+}
+
+// The likeness of a word anywhere in a name, with LIKE's own characters taken literally.
+QString containsPattern(const QString& word) {
+    QString escaped = word;
+    escaped.replace(u'\\', QStringLiteral("\\\\"))
+        .replace(u'%', QStringLiteral("\\%"))
+        .replace(u'_', QStringLiteral("\\_"));
+    return u'%' + escaped + u'%';
+}
+
+} // namespace
+
+QString AppointmentRow::displayName() const {
+    return appointmentDisplayName(nombre, app1, app2);
+}
+
+AppointmentStore::AppointmentStore(Tdm& dm) : dm_(dm) {}
+
+std::optional<AppointmentRow> AppointmentStore::read(int id) {
+    return readIn(dm_.reading(), id, false);
+}
+
+bool AppointmentStore::slotFree(int agenda, const QDate& date, const QString& hora) {
+    return !fb::queryExists(
+        dm_.reading(),
+        QStringLiteral("select 1 from apuntes where idagenda=? and fecha>=? and fecha<? and "
+                       "horaini=? and minini=?"),
+        {agenda, dayStart(date), dayStart(date.addDays(1)), hora.left(2), hora.mid(3, 2)});
+}
+
+int AppointmentStore::insert(AppointmentRow row, bool checkSlot, bool queueWeb) {
+    fb::UnitOfWork unit(dm_.mainDatabase());
+    fb::Transaction& writer = unit.main();
+    if (checkSlot &&
+        fb::queryExists(
+            writer,
+            QStringLiteral("select 1 from apuntes where idagenda=? and fecha>=? and fecha<? and "
+                           "horaini=? and minini=?"),
+            {row.idagenda, dayStart(row.fecha), dayStart(row.fecha.addDays(1)), row.horaini, row.minini}))
+        throw SlotTaken();
+    row.id = toInt(fb::queryValue(writer, QStringLiteral("select gen_id(idapuntes,1) from rdb$database")));
+    row.usrins = runState().CurrentUserId;
+    row.fecins = clock().now();
+    fb::execute(
+        writer,
+        QStringLiteral(
+            "insert into apuntes (id, idagenda, fecha, horaini, minini, historia, nombre, app1, app2, "
+            "movil, telefono, obs, primera, seguro, tiempo, smsenviado, email, motivoc, usrins, "
+            "fecins) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+        {row.id,      row.idagenda, dayStart(row.fecha), row.horaini,
+         row.minini,  row.historia, row.nombre,          row.app1,
+         row.app2,    row.movil,    row.telefono,        row.obs.toUtf8(),
+         row.primera, row.seguro,   row.tiempo,          row.smsEnviado,
+         row.email,   row.motivoc,  row.usrins,          row.fecins});
+    if (queueWeb)
+        BookStore::queueWebAgenda(writer, row.idagenda, row.id, u'A', row.usrins);
+    unit.commit();
+    return row.id;
+}
+
+void AppointmentStore::update(const AppointmentRow& before, AppointmentRow after, bool queueWeb) {
+    fb::UnitOfWork unit(dm_.mainDatabase());
+    fb::Transaction& writer = unit.main();
+    const std::optional<AppointmentRow> stored = readIn(writer, before.id, true);
+    if (!stored)
+        throw fb::RowChangedElsewhere(fb::RowChangedElsewhere::Kind::Deleted);
+    // Only what the user changed is written, and only where it still holds what was read: another
+    // workstation's change of the same column is refused, of another column kept.
+    const auto was = editable(before);
+    const auto now = editable(*stored);
+    const auto is = editable(after);
+    QStringList sets;
+    std::vector<QVariant> values;
+    for (const auto& [column, value] : is) {
+        if (value == was.at(column))
+            continue;
+        if (now.at(column) != was.at(column))
+            throw fb::RowChangedElsewhere(fb::RowChangedElsewhere::Kind::Changed);
+        sets << column + QStringLiteral("=?");
+        values.push_back(value);
+    }
+    if (sets.isEmpty()) {
+        unit.commit();
+        return;
+    }
+    sets << QStringLiteral("USRMOD=?") << QStringLiteral("FECMOD=?");
+    values.push_back(runState().CurrentUserId);
+    values.push_back(clock().now());
+    values.push_back(before.id);
+    fb::execute(writer,
+                QStringLiteral("update apuntes set ") + sets.join(u',') + QStringLiteral(" where id=?"),
+                values);
+    if (queueWeb)
+        BookStore::queueWebAgenda(writer, stored->idagenda, before.id, u'A', runState().CurrentUserId);
+    unit.commit();
+}
+
+void AppointmentStore::setDurationIfUnset(int id, int tiempo) {
+    fb::UnitOfWork unit(dm_.mainDatabase());
+    fb::execute(unit.main(),
+                QStringLiteral("update apuntes set tiempo=? where id=? and (tiempo is null or tiempo=0)"),
+                {tiempo, id});
+    unit.commit();
+}
+
+void AppointmentStore::remove(const AppointmentRow& shown, bool queueWeb) {
+    fb::UnitOfWork unit(dm_.mainDatabase());
+    fb::Transaction& writer = unit.main();
+    const std::optional<AppointmentRow> stored = readIn(writer, shown.id, true);
+    if (!stored)
+        throw fb::RowChangedElsewhere(fb::RowChangedElsewhere::Kind::Deleted);
+    if (stored->idagenda != shown.idagenda || stored->fecha != shown.fecha ||
+        stored->hora() != shown.hora() || stored->historia != shown.historia ||
+        stored->tiempo != shown.tiempo || stored->displayName() != shown.displayName())
+        throw fb::RowChangedElsewhere(fb::RowChangedElsewhere::Kind::Changed);
+    fb::execute(writer, QStringLiteral("delete from emaillog where idapunte=?"), {shown.id});
+    fb::execute(writer, QStringLiteral("delete from apuntes where id=?"), {shown.id});
+    if (queueWeb)
+        BookStore::queueWebAgenda(writer, stored->idagenda, shown.id, u'B', runState().CurrentUserId);
+    unit.commit();
+}
+
+void AppointmentStore::move(const AppointmentRow& cut, int agenda, const QDate& date, const QString& hora,
+                            int tiempo, bool queueSource, bool queueTarget) {
+    fb::UnitOfWork unit(dm_.mainDatabase());
+    fb::Transaction& writer = unit.main();
+    const std::optional<AppointmentRow> stored = readIn(writer, cut.id, true);
+    if (!stored)
+        throw fb::RowChangedElsewhere(fb::RowChangedElsewhere::Kind::Deleted);
+    if (stored->idagenda != cut.idagenda || stored->fecha != cut.fecha || stored->hora() != cut.hora())
+        throw fb::RowChangedElsewhere(fb::RowChangedElsewhere::Kind::Changed);
+    if (fb::queryExists(
+            writer,
+            QStringLiteral("select 1 from apuntes where idagenda=? and fecha>=? and fecha<? and horaini=? "
+                           "and minini=? and id<>?"),
+            {agenda, dayStart(date), dayStart(date.addDays(1)), hora.left(2), hora.mid(3, 2), cut.id}))
+        throw SlotTaken();
+    const int user = runState().CurrentUserId;
+    if (queueSource && stored->idagenda != agenda)
+        BookStore::queueWebAgenda(writer, stored->idagenda, cut.id, u'B', user);
+    fb::execute(
+        writer,
+        QStringLiteral("update apuntes set idagenda=?, fecha=?, horaini=?, minini=?, tiempo=?, usrmod=?, "
+                       "fecmod=? where id=?"),
+        {agenda, dayStart(date), hora.left(2), hora.mid(3, 2), tiempo, user, clock().now(), cut.id});
+    if (queueTarget)
+        BookStore::queueWebAgenda(writer, agenda, cut.id, u'A', user);
+    unit.commit();
+}
+
+std::optional<PatientForAppointment> AppointmentStore::patient(int historia) {
+    const auto rows = fb::queryRows(
+        dm_.reading(),
+        QStringLiteral(
+            "select nombre, app1, app2, movil, telefono, seguro, desactivado, lopdno, email from pacientes "
+            "where historia=?"),
+        {historia});
+    if (rows.empty())
+        return std::nullopt;
+    const auto& r = rows.front();
+    return PatientForAppointment{
+        text(r.at(0)).trimmed(), text(r.at(1)).trimmed(),         text(r.at(2)).trimmed(),
+        text(r.at(3)).trimmed(), text(r.at(4)).trimmed(),         text(r.at(8)).trimmed(),
+        toInt(r.at(5)),          text(r.at(6)).trimmed() == u"S", text(r.at(7)).trimmed() == u"S"};
+}
+
+int AppointmentStore::agdias(int seguro) {
+    return toInt(
+        fb::queryValue(dm_.reading(), QStringLiteral("select agdias from seguros where id=?"), {seguro}));
+}
+
+QDate AppointmentStore::lastVisit(int historia, int agenda) {
+    const QVariant v = fb::queryValue(
+        dm_.reading(),
+        QStringLiteral("select first 1 fecha from visitas where historia=? and medico=? order by fecha desc"),
+        {historia, agenda});
+    return v.isValid() && !fb::value::isNull(v) ? fb::value::toDateTime(v).date() : QDate();
+}
+
+std::vector<AppointmentHit> AppointmentStore::search(const std::vector<int>& agendas, int agenda,
+                                                     const QStringList& words, bool fromToday,
+                                                     const QDate& today) {
+    QString sql = QStringLiteral("select p.id, p.idagenda, p.fecha, p.horaini, p.minini, p.nombre, p.app1, "
+                                 "p.app2, m.nombre from apuntes p "
+                                 "left outer join medicos m on p.idagenda=m.id where 1=1");
+    std::vector<QVariant> params;
+    if (agenda != 0) {
+        sql += QStringLiteral(" and p.idagenda=?");
+        params.push_back(agenda);
+    } else {
+        if (agendas.empty())
+            return {};
+        QStringList marks;
+        for (int id : agendas) {
+            marks << QStringLiteral("?");
+            params.push_back(id);
+        }
+        sql += QStringLiteral(" and p.idagenda in (") + marks.join(u',') + u')';
+    }
+    if (fromToday) {
+        sql += QStringLiteral(" and p.fecha>=?");
+        params.push_back(dayStart(today));
+    }
+    for (const QString& word : words) {
+        sql +=
+            QStringLiteral(" and (p.nombre like ? escape '\\' or p.app1 like ? escape '\\' or p.app2 like ? "
+                           "escape '\\')");
+        const QString pattern = containsPattern(word);
+        params.insert(params.end(), {pattern, pattern, pattern});
+    }
+    sql += QStringLiteral(" order by p.fecha, p.horaini, p.minini");
+    std::vector<AppointmentHit> out;
+    for (const auto& r : fb::queryRows(dm_.reading(), sql, params))
+        out.push_back({toInt(r.at(0)), toInt(r.at(1)), fb::value::toDateTime(r.at(2)).date(),
+                       text(r.at(3)).trimmed() + u':' + text(r.at(4)).trimmed(),
+                       appointmentDisplayName(text(r.at(5)), text(r.at(6)), text(r.at(7))),
+                       text(r.at(8)).trimmed()});
+    return out;
+}
+
+std::vector<AppointmentRow> AppointmentStore::dayByTime(int agenda, const QDate& date) {
+    std::vector<AppointmentRow> out;
+    for (const auto& r :
+         fb::queryRows(dm_.reading(),
+                       QStringLiteral("select ") + kColumns +
+                           QStringLiteral(" from apuntes where idagenda=? and fecha>=? and fecha<? "
+                                          "order by horaini, minini"),
+                       {agenda, dayStart(date), dayStart(date.addDays(1))}))
+        out.push_back(rowOf(r));
+    return out;
+}
+
+std::vector<std::pair<int, QString>> AppointmentStore::insurers() {
+    std::vector<std::pair<int, QString>> out;
+    for (const auto& r :
+         fb::queryRows(dm_.reading(), QStringLiteral("select id, nombre from seguros order by nombre")))
+        out.emplace_back(toInt(r.at(0)), text(r.at(1)).trimmed());
+    return out;
+}
+
+QString AppointmentStore::userName(int id) {
+    if (id == -1)
+        return QStringLiteral("Administrador");
+    const QVariant name =
+        fb::queryValue(dm_.reading(), QStringLiteral("select nombre from medicos where id=?"), {id});
+    if (!name.isValid())
+        return QStringLiteral("usuario desconocido (%1)").arg(id);
+    return text(name).trimmed();
+}
+
+} // namespace pv
