@@ -1,6 +1,7 @@
 #pragma once
 
 #include "agenda/agendabook.h"
+#include "agenda/appointmenteditor.h"
 
 #include <QUrl>
 #include <QWidget>
@@ -25,6 +26,16 @@ class AgendaSearchPanel;
 class DayListModel;
 class TfrCalendario;
 
+// The cut appointment waiting to be pasted (TCopyPaste), shared by the tabs of a book.
+struct CopyPaste {
+    int Id = 0; // 0: empty
+    int Tiempo = 0;
+    QString Hint;
+    bool swMedicoWagenda = false;
+    int IdAgenda = 0;
+    AppointmentRow row; // as it was cut
+};
+
 // What a tab of the book needs from the program around it.
 struct BookContext {
     int user = -1;
@@ -47,7 +58,7 @@ struct BookContext {
 class TfAgenda : public QWidget {
     Q_OBJECT
 public:
-    TfAgenda(Tdm& dm, const BookContext& context, QWidget* parent = nullptr);
+    TfAgenda(Tdm& dm, const BookContext& context, CopyPaste* buffer = nullptr, QWidget* parent = nullptr);
     ~TfAgenda() override;
 
     AgendaBook& book() { return *book_; }
@@ -67,6 +78,17 @@ public:
     void ImprimirDia();
     void ImprimirCita();
     void PonerTextoATodos();
+    // The actions on the lines: open (double click, Enter), out of schedule, delete, cut, paste.
+    void abrirLinea();
+    void IntroducirFueraDeHorario();
+    void EliminarCita();
+    void Cortar();
+    void Pegar();
+    // Shows or hides the mark of a cut appointment ready to be pasted.
+    void showPasteMark();
+    // Where the form opens: tests answer it themselves.
+    using FormRunner = std::function<int(AppointmentEditor& editor)>;
+    void setFormRunner(FormRunner runner) { formRunner_ = std::move(runner); }
     void QuitarTextoATodos();
     void Configuracion();
     void Festivos();
@@ -91,6 +113,10 @@ Q_SIGNALS:
     void captionChanged(const QString& caption);
     // This tab wrote to a day: other tabs showing it reload.
     void dayChanged(int agenda, const QDate& date);
+    // The cut buffer was filled or emptied: every tab shows it.
+    void bufferChanged();
+    // "Buscar" (Ctrl+B): the appointment search.
+    void searchRequested();
 
 protected:
     bool event(QEvent* event) override;
@@ -102,6 +128,13 @@ private:
     void dayClicked(const QDate& date);
     void showLineObservations();
     void gridMenu(const QPoint& at);
+    // The owner line of the cursor's line, or nullopt (with the message when there is none).
+    std::optional<int> ownerOfCurrent();
+    // After an appointment was written: the day rebuilt, the cursor on it, the counts and the other
+    // tabs brought up to date.
+    void afterSave(int id, const QDate& oldDate, const QDate& newDate);
+    int runForm(AppointmentEditor& editor);
+    void rebuildAt(const QString& hora);
     void output(report::Report& printed, const QString& title);
     void reportProblem(const std::exception& e);
     // After changes of a synchronised agenda were queued.
@@ -129,6 +162,11 @@ private:
     QLabel* displaced_ = nullptr;
     QTableView* grid_ = nullptr;
     QTimer* refreshTimer_ = nullptr;
+    QLabel* pasteMark_ = nullptr;
+    CopyPaste ownBuffer_;
+    CopyPaste* buffer_ = nullptr;
+    FormRunner formRunner_;
+    std::unique_ptr<AppointmentStore> appointments_;
 };
 
 } // namespace pv

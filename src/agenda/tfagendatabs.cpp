@@ -1,7 +1,9 @@
 #include "agenda/tfagendatabs.h"
 
+#include "agenda/tfagbusqueda.h"
 #include "common/dialogparts.h"
 #include "common/tpvformutils.h"
+#include "platform/runtime/uiservice.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -30,12 +32,13 @@ TfAgendaTabs::TfAgendaTabs(Tdm& dm, const BookContext& context, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(tabs_, 1);
     layout->addLayout(buttonRow({quit}, {add}));
+    // The buffer is emptied when the window closes.
     resize(1180, 760);
     rememberWindowState(this, 1);
 }
 
 TfAgenda* TfAgendaTabs::AddTab() {
-    auto* page = new TfAgenda(dm_, context_, tabs_);
+    auto* page = new TfAgenda(dm_, context_, &buffer_, tabs_);
     const int index = tabs_->addTab(page, QStringLiteral("Agenda"));
     connect(page, &TfAgenda::captionChanged, this,
             [this, page](const QString& caption) { tabs_->setTabText(tabs_->indexOf(page), caption); });
@@ -45,6 +48,14 @@ TfAgenda* TfAgendaTabs::AddTab() {
             if (auto* other = qobject_cast<TfAgenda*>(tabs_->widget(i)); other && other != page)
                 other->RefrescaAgenda(agenda, agenda, date, date);
     });
+    // The cut appointment shows on every tab, ready to be pasted on any.
+    connect(page, &TfAgenda::bufferChanged, this, [this] {
+        for (int i = 0; i < tabs_->count(); ++i)
+            if (TfAgenda* t = tab(i))
+                t->showPasteMark();
+    });
+    connect(page, &TfAgenda::searchRequested, this, &TfAgendaTabs::Buscar);
+    page->showPasteMark();
     tabs_->setCurrentIndex(index);
     return page;
 }
@@ -67,6 +78,28 @@ void TfAgendaTabs::closeTab(int index) {
     // CloseIfLast
     if (tabs_->count() == 0)
         accept();
+}
+
+void TfAgendaTabs::Buscar() {
+    TfAgenda* current = tab(tabs_->currentIndex());
+    if (!current)
+        return;
+    if (current->book().agendaList().empty()) {
+        ui().warning(context_.user == -1 ? QStringLiteral("No tiene ninguna agenda creada.")
+                                         : QStringLiteral("No tiene acceso a ninguna agenda. Consulte con el "
+                                                          "administrador."));
+        return;
+    }
+    if (!search_) {
+        search_ = new TfAgbusqueda(dm_, current->book().agendaList(), this);
+        connect(search_, &TfAgbusqueda::chosen, this, [this](int agenda, int apunte, const QDate& fecha) {
+            if (TfAgenda* t = tab(tabs_->currentIndex()))
+                t->ClicDesdeBuscador(agenda, apunte, fecha);
+        });
+    }
+    search_->show();
+    search_->raise();
+    search_->activateWindow();
 }
 
 void TfAgendaTabs::done(int result) {

@@ -19,6 +19,12 @@ public:
     int tabCount() const;
     TfAgenda* tab(int index) const;
     void closeTab(int index);
+    // "Buscar": the appointment search, kept for the window's life.
+    void Buscar();
+    class TfAgbusqueda* searchWindow() const {
+        return search_;
+    }
+    const CopyPaste& buffer() const { return buffer_; }
 
 protected:
     void done(int result) override;
@@ -27,6 +33,8 @@ private:
     Tdm& dm_;
     BookContext context_;
     QTabWidget* tabs_ = nullptr;
+    CopyPaste buffer_;
+    class TfAgbusqueda* search_ = nullptr;
 };
 
 } // namespace pv

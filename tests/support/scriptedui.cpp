@@ -21,6 +21,11 @@ ScriptedUi& ScriptedUi::thenInput(std::optional<QString> text) {
     return *this;
 }
 
+ScriptedUi& ScriptedUi::thenChoose(std::optional<int> index) {
+    script_.emplace_back(Choice{index});
+    return *this;
+}
+
 ScriptedUi& ScriptedUi::thenPick(QString path) {
     return thenPick(QStringList{std::move(path)});
 }
@@ -71,6 +76,13 @@ std::optional<QString> ScriptedUi::inputText(const QString& caption, const QStri
     shown_.push_back({pv::MessageKind::Confirmation, caption, prompt});
     const auto input = take<std::optional<QString>>(QStringLiteral("prompt ") + prompt);
     return input ? *input : std::nullopt;
+}
+
+std::optional<int> ScriptedUi::choose(const QString& caption, const QString&, const QString& prompt,
+                                      const QStringList& options, int) {
+    shown_.push_back({pv::MessageKind::Confirmation, caption, prompt + u'\n' + options.join(u'\n')});
+    const auto choice = take<Choice>(QStringLiteral("choice ") + prompt);
+    return choice ? choice->index : std::nullopt;
 }
 
 QString ScriptedUi::openFileName(const QString& caption, const QString& folder, const QString& filter) {

@@ -26,6 +26,8 @@ public:
     ScriptedUi& thenInput(std::optional<QString> text);
     ScriptedUi& thenPick(QString path);
     ScriptedUi& thenPick(QStringList paths);
+    // The option chosen in a choice box (its index); nullopt cancels.
+    ScriptedUi& thenChoose(std::optional<int> index);
 
     const std::vector<Shown>& shown() const { return shown_; }
     QStringList texts() const;
@@ -41,9 +43,14 @@ public:
     QStringList openFileNames(const QString& caption, const QString& folder, const QString& filter) override;
     QString saveFileName(const QString& caption, const QString& folder, const QString& filter) override;
     QString folderName(const QString& caption, const QString& folder) override;
+    std::optional<int> choose(const QString& caption, const QString& title, const QString& prompt,
+                              const QStringList& options, int defaultIndex) override;
 
 private:
-    using Step = std::variant<pv::Answer, std::optional<QString>, QStringList>;
+    struct Choice {
+        std::optional<int> index;
+    };
+    using Step = std::variant<pv::Answer, std::optional<QString>, QStringList, Choice>;
     template <class T> std::optional<T> take(const QString& what);
 
     std::deque<Step> script_;

@@ -38,6 +38,13 @@ public:
                                       const QString& filter) = 0;
     virtual QString saveFileName(const QString& caption, const QString& folder, const QString& filter) = 0;
     virtual QString folderName(const QString& caption, const QString& folder) = 0;
+    // One option out of several, each a line of text, under `prompt` (a "what now?" question);
+    // the option's index, or nullopt when the user cancels. Nobody to ask: nullopt.
+    virtual std::optional<int> choose(const QString& caption, const QString& title, const QString& prompt,
+                                      const QStringList& options, int defaultIndex) {
+        (void)caption, (void)title, (void)prompt, (void)options, (void)defaultIndex;
+        return std::nullopt;
+    }
     // The wait cursor while a long step runs (nested calls count); nothing by default.
     virtual void setBusy(bool busy) { (void)busy; }
 

@@ -1,10 +1,17 @@
 #include "platform/ui/widgetuiservice.h"
 
 #include <QApplication>
+#include <QButtonGroup>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QGroupBox>
 #include <QInputDialog>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
 
 namespace pv {
 
@@ -100,6 +107,34 @@ QStringList WidgetUiService::openFileNames(const QString& caption, const QString
 
 QString WidgetUiService::saveFileName(const QString& caption, const QString& folder, const QString& filter) {
     return QFileDialog::getSaveFileName(parentWindow(), caption, folder, filter);
+}
+
+std::optional<int> WidgetUiService::choose(const QString& caption, const QString& title,
+                                           const QString& prompt, const QStringList& options,
+                                           int defaultIndex) {
+    QDialog dialog(parentWindow());
+    dialog.setWindowTitle(caption);
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* text = new QLabel(prompt, &dialog);
+    text->setWordWrap(true);
+    layout->addWidget(text);
+    auto* group = new QGroupBox(title, &dialog);
+    auto* groupLayout = new QVBoxLayout(group);
+    auto* buttons = new QButtonGroup(&dialog);
+    for (int i = 0; i < options.size(); ++i) {
+        auto* option = new QRadioButton(options.at(i), group);
+        option->setChecked(i == defaultIndex);
+        buttons->addButton(option, i);
+        groupLayout->addWidget(option);
+    }
+    layout->addWidget(group);
+    auto* box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    QObject::connect(box, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(box, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    layout->addWidget(box);
+    if (dialog.exec() != QDialog::Accepted || buttons->checkedId() < 0)
+        return std::nullopt;
+    return buttons->checkedId();
 }
 
 void WidgetUiService::setBusy(bool busy) {

@@ -16,6 +16,8 @@ public:
     QStringList openFileNames(const QString& caption, const QString& folder, const QString& filter) override;
     QString saveFileName(const QString& caption, const QString& folder, const QString& filter) override;
     QString folderName(const QString& caption, const QString& folder) override;
+    std::optional<int> choose(const QString& caption, const QString& title, const QString& prompt,
+                              const QStringList& options, int defaultIndex) override;
     void setBusy(bool busy) override;
 };
 

@@ -1,0 +1,322 @@
+#include "agenda/tfagapunte.h"
+
+#include "common/dialogparts.h"
+#include "config/runstate.h"
+#include "patients/lookupquery.h"
+#include "patients/tfbrowseb.h"
+#include "patients/tfbrowsef.h"
+#include "platform/fb/dataset.h"
+#include "platform/fb/error.h"
+#include "platform/runtime/uiservice.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QIntValidator>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace pv {
+
+namespace {
+
+QLineEdit* edit(QWidget* parent, const char* name, int maxLength, bool upper) {
+    auto* e = new QLineEdit(parent);
+    e->setObjectName(QLatin1String(name));
+    e->setMaxLength(maxLength);
+    if (upper)
+        forceUpperCase(e);
+    return e;
+}
+
+} // namespace
+
+Tfagapunte::Tfagapunte(Tdm& dm, AppointmentEditor& editor, bool queueWeb, QWidget* parent)
+    : QDialog(parent), dm_(dm), editor_(editor), queueWeb_(queueWeb) {
+    setObjectName(QStringLiteral("Tfagapunte"));
+    setWindowTitle(editor.caption());
+    const bool free = editor.outOfSchedule();
+
+    fecha_ = new QDateEdit(this);
+    fecha_->setObjectName(QStringLiteral("DtpFecha"));
+    fecha_->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    fecha_->setCalendarPopup(true);
+    hour_ = new QSpinBox(this);
+    hour_->setObjectName(QStringLiteral("EdHora"));
+    hour_->setRange(0, 23);
+    minute_ = new QSpinBox(this);
+    minute_->setObjectName(QStringLiteral("EdMinuto"));
+    minute_->setRange(0, 59);
+    for (QWidget* w :
+         {static_cast<QWidget*>(fecha_), static_cast<QWidget*>(hour_), static_cast<QWidget*>(minute_)})
+        w->setEnabled(free);
+    nombre_ = edit(this, "EdNombre", 30, true);
+    app1_ = edit(this, "EdApp1", 30, true);
+    app2_ = edit(this, "EdApp2", 30, true);
+    historia_ = edit(this, "EdHistoria", 10, false);
+    historia_->setValidator(new QIntValidator(0, 999999999, historia_));
+    historia_->installEventFilter(this);
+    auto* search = new QToolButton(this);
+    search->setObjectName(QStringLiteral("SbBuscarPaciente"));
+    search->setText(QStringLiteral("Buscar"));
+    search->setPopupMode(QToolButton::InstantPopup);
+    auto* searchMenu = new QMenu(search);
+    searchMenu->addAction(QStringLiteral("Buscar por apellidos  F1"), this, [this] { buscarPaciente(1); });
+    searchMenu->addAction(QStringLiteral("Buscar por fecha de nacimiento  F2"), this,
+                          [this] { buscarPaciente(2); });
+    searchMenu->addAction(QStringLiteral("Buscar por DNI  F3"), this, [this] { buscarPaciente(3); });
+    search->setMenu(searchMenu);
+    movil_ = edit(this, "EdMovil", 30, false);
+    telefono_ = edit(this, "EdTelefono", 30, false);
+    seguro_ = new QComboBox(this);
+    seguro_->setObjectName(QStringLiteral("CbSeguro"));
+    seguro_->addItem(QString(), 0);
+    try {
+        AppointmentStore store(dm);
+        for (const auto& [id, name] : store.insurers())
+            seguro_->addItem(name, id);
+    } catch (const fb::Error& e) {
+        ui().error(e.userText());
+    }
+    primera_ = new QCheckBox(QStringLiteral("Primera visita"), this);
+    primera_->setObjectName(QStringLiteral("CbPrimera"));
+    tiempo_ = new QComboBox(this);
+    tiempo_->setObjectName(QStringLiteral("CbTiempo"));
+    for (int minutes : editor.durations())
+        tiempo_->addItem(QString::number(minutes), minutes);
+    email_ = edit(this, "EdEmail", 50, false);
+    connect(email_, &QLineEdit::textEdited, email_, [this](const QString& t) {
+        const int at = email_->cursorPosition();
+        email_->setText(t.toLower());
+        email_->setCursorPosition(at);
+    });
+    motivo_ = edit(this, "EdMotivo", 90, false);
+    obs_ = new QPlainTextEdit(this);
+    obs_->setObjectName(QStringLiteral("MemoObs"));
+
+    auto* form = new QFormLayout;
+    auto* when = new QHBoxLayout;
+    when->addWidget(fecha_);
+    when->addWidget(new QLabel(QStringLiteral("Hora"), this));
+    when->addWidget(hour_);
+    when->addWidget(new QLabel(QStringLiteral(":"), this));
+    when->addWidget(minute_);
+    when->addStretch(1);
+    form->addRow(QStringLiteral("Fecha"), when);
+    form->addRow(QStringLiteral("Nombre"), nombre_);
+    form->addRow(QStringLiteral("1º Apellido"), app1_);
+    form->addRow(QStringLiteral("2º Apellido"), app2_);
+    auto* record = new QHBoxLayout;
+    record->addWidget(historia_);
+    record->addWidget(search);
+    record->addStretch(1);
+    form->addRow(QStringLiteral("Historia"), record);
+    form->addRow(QStringLiteral("Móvil"), movil_);
+    form->addRow(QStringLiteral("Teléfono"), telefono_);
+    form->addRow(QStringLiteral("Seguro"), seguro_);
+    form->addRow(QString(), primera_);
+    if (!free)
+        form->addRow(QStringLiteral("Duración de la visita en minutos"), tiempo_);
+    else
+        tiempo_->hide();
+    form->addRow(QStringLiteral("Correo electrónico"), email_);
+    form->addRow(QStringLiteral("Motivo de consulta"), motivo_);
+    form->addRow(QStringLiteral("Observaciones"), obs_);
+    if (!editor.isNew()) {
+        form->addRow(QStringLiteral("Creada"), new QLabel(editor.created(), this));
+        form->addRow(QStringLiteral("Última modificación"), new QLabel(editor.modified(), this));
+    }
+    if (free) {
+        auto* note =
+            new QLabel(QStringLiteral("<a href=\"citas\">Nota sobre las citas fuera de horario</a>"), this);
+        note->setToolTip(
+            QStringLiteral("Una cita fuera de horario se da a cualquier hora, entre las del horario."));
+        form->addRow(QString(), note);
+    }
+
+    QPushButton* save = namedButton(this, "BbGuardar", QStringLiteral("Guardar"));
+    QPushButton* quit = namedButton(this, "BbSalir", QStringLiteral("Salir"));
+    quit->setAutoDefault(false);
+    connect(save, &QPushButton::clicked, this, &Tfagapunte::Guardar);
+    connect(quit, &QPushButton::clicked, this, &QDialog::reject);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addLayout(buttonRow({save, quit}));
+    resize(520, 600);
+    fromRow();
+    // The cursor: "Guardar" for an appointment, "Historia" for a new one, the hour for a new one
+    // out of schedule.
+    if (!editor.isNew())
+        save->setFocus();
+    else if (free)
+        hour_->setFocus();
+    else
+        historia_->setFocus();
+}
+
+void Tfagapunte::fromRow() {
+    const AppointmentRow& r = editor_.row();
+    fecha_->setDate(r.fecha);
+    hour_->setValue(r.horaini.toInt());
+    minute_->setValue(r.minini.toInt());
+    nombre_->setText(r.nombre.trimmed());
+    app1_->setText(r.app1.trimmed());
+    app2_->setText(r.app2.trimmed());
+    historia_->setText(r.historia > 0 ? QString::number(r.historia) : QString());
+    movil_->setText(r.movil.trimmed());
+    telefono_->setText(r.telefono.trimmed());
+    const int insurer = seguro_->findData(r.seguro);
+    seguro_->setCurrentIndex(insurer >= 0 ? insurer : 0);
+    primera_->setChecked(r.primera == u"S");
+    const int duration = tiempo_->findData(r.tiempo);
+    tiempo_->setCurrentIndex(duration);
+    email_->setText(r.email.trimmed());
+    motivo_->setText(r.motivoc.trimmed());
+    obs_->setPlainText(r.obs);
+}
+
+void Tfagapunte::toRow() {
+    AppointmentRow& r = editor_.row();
+    if (editor_.outOfSchedule()) {
+        r.fecha = fecha_->date();
+        r.horaini = QStringLiteral("%1").arg(hour_->value(), 2, 10, QLatin1Char('0'));
+        r.minini = QStringLiteral("%1").arg(minute_->value(), 2, 10, QLatin1Char('0'));
+    } else if (tiempo_->currentIndex() >= 0) {
+        r.tiempo = tiempo_->currentData().toInt();
+    }
+    r.nombre = nombre_->text().trimmed();
+    r.app1 = app1_->text().trimmed();
+    r.app2 = app2_->text().trimmed();
+    r.historia = historia_->text().toInt();
+    r.movil = movil_->text().trimmed();
+    r.telefono = telefono_->text().trimmed();
+    r.seguro = seguro_->currentData().toInt();
+    r.primera = primera_->isChecked() ? QStringLiteral("S") : QStringLiteral(".");
+    r.email = email_->text().trimmed();
+    r.motivoc = motivo_->text().trimmed();
+    r.obs = obs_->toPlainText();
+}
+
+bool Tfagapunte::historiaLeft() {
+    toRow();
+    const AppointmentEditor::Link link = editor_.linkPatient(historia_->text().toInt());
+    if (link == AppointmentEditor::Link::NotFound || link == AppointmentEditor::Link::Deactivated ||
+        link == AppointmentEditor::Link::ConsentWithdrawn) {
+        if (link == AppointmentEditor::Link::NotFound)
+            ui().warning(AppointmentEditor::linkMessage(link), QStringLiteral("Atención"));
+        else
+            ui().info(AppointmentEditor::linkMessage(link));
+        historia_->setFocus();
+        return false;
+    }
+    fromRow();
+    return true;
+}
+
+void Tfagapunte::buscarPaciente(int how) {
+    QVariant chosen;
+    const QString filter = runState().ActivePatientFilter;
+    if (how == 2) {
+        DateBrowseParams p;
+        p.table = QStringLiteral("pacientes");
+        p.columns = {QStringLiteral("historia"), QStringLiteral("fnaci"), QStringLiteral("appnom")};
+        p.titles = {QStringLiteral("Historia"), QStringLiteral("Fec.Nac."), QStringLiteral("Nombre")};
+        p.filter = filter;
+        p.caption = QStringLiteral("Búsqueda de pacientes por fecha de nacimiento");
+        p.orderColumn = 3;
+        chosen = TFBrowsef::browse(dm_, p, this);
+    } else {
+        LookupParams p;
+        p.table = QStringLiteral("pacientes");
+        p.keyField = QStringLiteral("historia");
+        p.keyTitle = QStringLiteral("Historia");
+        if (how == 1) {
+            p.searchField = QStringLiteral("appnom");
+            p.searchTitle = QStringLiteral("Apellidos y nombre");
+            p.field3 = QStringLiteral("fnaci");
+            p.title3 = QStringLiteral("F.Naci.");
+            p.caption = QStringLiteral("Búsqueda de pacientes por apellidos");
+        } else {
+            p.searchField = QStringLiteral("dni");
+            p.searchTitle = QStringLiteral("DNI");
+            p.field3 = QStringLiteral("appnom");
+            p.title3 = QStringLiteral("Apellidos y nombre");
+            p.caption = QStringLiteral("Búsqueda de pacientes por DNI");
+        }
+        p.filter = filter;
+        chosen = TFBrowseb::browse(p, this);
+    }
+    const int historia = chosen.toInt();
+    if (historia <= 0)
+        return;
+    toRow();
+    const AppointmentEditor::Link link = editor_.choosePatient(historia);
+    if (link != AppointmentEditor::Link::Linked)
+        ui().info(AppointmentEditor::linkMessage(link));
+    fromRow();
+}
+
+bool Tfagapunte::Guardar() {
+    toRow();
+    if (historia_->hasFocus() && !historiaLeft())
+        return false;
+    const QString problem = editor_.problem();
+    if (!problem.isEmpty()) {
+        ui().info(problem);
+        return false;
+    }
+    try {
+        if (const std::optional<QString> warning = editor_.secondVisitWarning()) {
+            if (editor_.isNew()) {
+                if (!ui().confirm(*warning + blankLine() + QStringLiteral("¿ Desea guardar esta cita ?"),
+                                  QStringLiteral("¡ Atención !"), Answer::No))
+                    return false;
+            } else {
+                ui().warning(*warning);
+            }
+        }
+        saved_ = editor_.save(queueWeb_);
+    } catch (const SlotTaken&) {
+        ui().warning(QStringLiteral(
+            "Este hueco ya ha sido ocupado por otro usuario o desde otra pestaña de la agenda."));
+        return false;
+    } catch (const fb::RowChangedElsewhere& e) {
+        ui().warning(e.message() + blankLine() + QStringLiteral("La cita no se ha guardado."));
+        return false;
+    } catch (const fb::Error& e) {
+        ui().error(e.userText());
+        return false;
+    }
+    accept();
+    return true;
+}
+
+bool Tfagapunte::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == historia_) {
+        if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_F1 || key == Qt::Key_F2 || key == Qt::Key_F3) {
+                buscarPaciente(key == Qt::Key_F1 ? 1 : key == Qt::Key_F2 ? 2 : 3);
+                return true;
+            }
+        } else if (event->type() == QEvent::FocusOut) {
+            // Leaving the field for another of the form (not for a message or another window).
+            const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+            if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
+                reason == Qt::MouseFocusReason)
+                historiaLeft();
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+} // namespace pv
