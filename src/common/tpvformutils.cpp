@@ -235,7 +235,9 @@ void fitColumnsToContents(QTableView* grid, int maxWidth) {
 
 void keepColumnsOnRefresh(QTableView* grid) {
     QAbstractItemModel* model = grid->model();
-    if (!model)
+    // A model the grid owns (a QTableWidget's) is reset while the grid is being destroyed; its
+    // columns are the grid's own and need no keeping.
+    if (!model || model->parent() == grid)
         return;
     struct Column {
         int width;

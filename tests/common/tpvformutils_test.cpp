@@ -8,6 +8,7 @@
 #include <QHeaderView>
 #include <QStandardItemModel>
 #include <QTableView>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
@@ -176,6 +177,18 @@ TEST(WindowStateTest, GridsOpenWithColumnsFittedToTitlesAndContents) {
     EXPECT_GE(grid.columnWidth(0), metrics.horizontalAdvance(name)) << "the name is not cut";
     EXPECT_LT(grid.columnWidth(1), 80) << "an empty column takes its title's width";
     EXPECT_EQ(grid.columnWidth(2), 360) << "no wider than the limit";
+}
+
+// A grid that owns its model (a QTableWidget) resets it as it is destroyed: remembering its
+// window's state must not make that reset reach the half-destroyed grid.
+TEST(WindowStateTest, AWindowWithATableWidgetClosesCleanly) {
+    auto window = std::make_unique<QDialog>();
+    window->setObjectName(QStringLiteral("Ventana"));
+    auto* grid = new QTableWidget(2, 2, window.get());
+    grid->setObjectName(QStringLiteral("Rejilla"));
+    pv::rememberWindowState(window.get(), 1, {grid});
+    grid->setItem(0, 0, new QTableWidgetItem(QStringLiteral("uno")));
+    EXPECT_NO_FATAL_FAILURE(window.reset());
 }
 
 } // namespace
