@@ -29,6 +29,17 @@ namespace pv {
 
 namespace {
 
+// Hours and minutes with their two digits, as the book shows them.
+class TwoDigits : public QSpinBox {
+public:
+    using QSpinBox::QSpinBox;
+
+protected:
+    QString textFromValue(int value) const override {
+        return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0'));
+    }
+};
+
 QLineEdit* edit(QWidget* parent, const char* name, int maxLength, bool upper) {
     auto* e = new QLineEdit(parent);
     e->setObjectName(QLatin1String(name));
@@ -50,10 +61,10 @@ Tfagapunte::Tfagapunte(Tdm& dm, AppointmentEditor& editor, bool queueWeb, QWidge
     fecha_->setObjectName(QStringLiteral("DtpFecha"));
     fecha_->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
     fecha_->setCalendarPopup(true);
-    hour_ = new QSpinBox(this);
+    hour_ = new TwoDigits(this);
     hour_->setObjectName(QStringLiteral("EdHora"));
     hour_->setRange(0, 23);
-    minute_ = new QSpinBox(this);
+    minute_ = new TwoDigits(this);
     minute_->setObjectName(QStringLiteral("EdMinuto"));
     minute_->setRange(0, 59);
     for (QWidget* w :

@@ -83,6 +83,7 @@ TfAgbusqueda::TfAgbusqueda(Tdm& dm, const std::vector<AgendaEntry>& agendas, QWi
     pages_->addWidget(results);
     (new QVBoxLayout(this))->addWidget(pages_);
     resize(520, 420);
+    text_->setFocus();
     // At the top right corner of the screen, out of the book's way.
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().topRight() - QPoint(width(), 0));
