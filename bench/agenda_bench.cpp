@@ -11,15 +11,26 @@
 // opens a fully booked year, walking the year to the first free slot after it (target: under
 // 200 ms).
 //
-// The three databases are built once and kept in the temporary folder ("pulvana_agenda_bench_2"),
-// so later runs start at once; delete the folder to build them again.
+// Then the appointment form's unit of work: 1,000 appointments booked in a row on free slots, each
+// saved as the form saves it (the slot checked, the number drawn, the row written; on an agenda
+// synchronised with the web agenda its queue row too; target: under 2 s for the 1,000). And the
+// appointment search by surname over 200,000 appointments of four practitioners across five years,
+// from today on (the window's default) and over all of them ("Todo"); target: under 50 ms.
+//
+// The databases are built once and kept in the temporary folder ("pulvana_agenda_bench_2"), so
+// later runs start at once; delete the folder to build them again. The search and the bookings
+// have a main database of their own there ("agenda_search.db").
 
 #include "agenda/agendabook.h"
 #include "agenda/agendastore.h"
+#include "agenda/appointmenteditor.h"
+#include "agenda/appointmentrules.h"
+#include "agenda/appointmentstore.h"
 #include "config/runstate.h"
 #include "db/agendarows.h"
 #include "db/datamod.h"
 #include "db/dbcreation.h"
+#include "platform/fb/fieldvalue.h"
 #include "platform/fb/query.h"
 #include "platform/fb/statement.h"
 #include "platform/fb/transaction.h"
@@ -31,10 +42,14 @@
 #include <algorithm>
 #include <array>
 #include <benchmark/benchmark.h>
+#include <cmath>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
 using namespace pv;
 
@@ -290,9 +305,10 @@ void build(const RunState& run) {
     stats.commit();
 }
 
-// The data module on the benchmark's databases, building them the first time.
-std::unique_ptr<Tdm> practice() {
-    const QString path = folder() + QStringLiteral("pulvana.db");
+// The data module on a main database of the folder (with the folder's documents and log
+// databases), built by `build` the first time.
+std::unique_ptr<Tdm> cachedPractice(const QString& file, const std::function<void(const RunState&)>& build) {
+    const QString path = folder() + file;
     if (!QFile::exists(path)) {
         const QString building = path + QStringLiteral(".building");
         QFile::remove(building);
@@ -307,6 +323,11 @@ std::unique_ptr<Tdm> practice() {
             throw std::runtime_error("the benchmark database could not be kept");
     }
     return openDataModule(databases(path));
+}
+
+// The data module on the benchmark's databases, building them the first time.
+std::unique_ptr<Tdm> practice() {
+    return cachedPractice(QStringLiteral("pulvana.db"), build);
 }
 
 // The month as the appointment book shows it, with the store it keeps: the agenda's row read again
@@ -450,6 +471,328 @@ void BM_ProximoHueco_FullYear(benchmark::State& state) {
     state.counters["days"] = weekdaysBetween(kFullFrom.addDays(1), kFullTo);
 }
 BENCHMARK(BM_ProximoHueco_FullYear)->Unit(benchmark::kMillisecond);
+
+// The practice of the search and the bookings: four practitioners (1-4) with 200,000 appointments
+// between them over five years, the last one of them booked almost a year ahead of the day taken
+// as today; and two agendas for the bookings (5, and 6 synchronised with the web agenda) that
+// hold nothing between runs.
+constexpr int kSearchAppointments = 200000;
+const std::array<int, 4> kSearchPractitioners{1, 2, 3, 4};
+constexpr int kBookAgenda = 5;
+constexpr int kSyncedBookAgenda = 6;
+// Every agenda of the practice, as the search window passes them to the administrator.
+const std::vector<int> kPracticeAgendas{1, 2, 3, 4, kBookAgenda, kSyncedBookAgenda};
+// A Monday; the appointments fill the weekdays from it until they are all placed.
+const QDate kSearchFrom(2022, 1, 3);
+const QDate kSearchTo(2026, 12, 31);
+const QDate kSearchToday(2025, 12, 15);
+// One appointment in 25 is a blocking text.
+constexpr int kSearchBlockingEvery = 25;
+
+// 200 surnames and 100 first names; surnames are drawn unevenly, the first of the list most
+// often (about 3 % of the surnames written are GARCIA, as in a Spanish practice), so that the
+// word searched finds about 11,000 appointments in all.
+const std::array<const char*, 200> kSurnames{
+    "GARCIA",    "RODRIGUEZ", "GONZALEZ",  "FERNANDEZ",   "LOPEZ",     "MARTINEZ", "SANCHEZ",   "PEREZ",
+    "GOMEZ",     "MARTIN",    "JIMENEZ",   "RUIZ",        "HERNANDEZ", "DIAZ",     "MORENO",    "MUÑOZ",
+    "ALVAREZ",   "ROMERO",    "ALONSO",    "GUTIERREZ",   "NAVARRO",   "TORRES",   "DOMINGUEZ", "VAZQUEZ",
+    "RAMOS",     "GIL",       "RAMIREZ",   "SERRANO",     "BLANCO",    "MOLINA",   "MORALES",   "SUAREZ",
+    "ORTEGA",    "DELGADO",   "CASTRO",    "ORTIZ",       "RUBIO",     "MARIN",    "SANZ",      "NUÑEZ",
+    "IGLESIAS",  "MEDINA",    "GARRIDO",   "CORTES",      "CASTILLO",  "SANTOS",   "LOZANO",    "GUERRERO",
+    "CANO",      "PRIETO",    "MENDEZ",    "CRUZ",        "CALVO",     "GALLEGO",  "HERRERA",   "MARQUEZ",
+    "LEON",      "VIDAL",     "PEÑA",      "FLORES",      "CABRERA",   "CAMPOS",   "VEGA",      "FUENTES",
+    "CARRASCO",  "DIEZ",      "AGUILAR",   "CABALLERO",   "NIETO",     "REYES",    "PASCUAL",   "HERRERO",
+    "SANTANA",   "LORENZO",   "HIDALGO",   "MONTERO",     "IBAÑEZ",    "GIMENEZ",  "FERRER",    "DURAN",
+    "SANTIAGO",  "BENITEZ",   "VARGAS",    "MORA",        "VICENTE",   "ARIAS",    "CARMONA",   "CRESPO",
+    "ROMAN",     "PASTOR",    "SOTO",      "SAEZ",        "VELASCO",   "MOYA",     "SOLER",     "PARRA",
+    "ESTEBAN",   "BRAVO",     "GALLARDO",  "ROJAS",       "PARDO",     "MERINO",   "FRANCO",    "ESPINOSA",
+    "IZQUIERDO", "LARA",      "RIVAS",     "SILVA",       "RIVERA",    "CASADO",   "ARROYO",    "REDONDO",
+    "CAMACHO",   "REY",       "VERA",      "OTERO",       "LUQUE",     "GALAN",    "MONTES",    "RIOS",
+    "SIERRA",    "SEGURA",    "CARRILLO",  "MARCOS",      "MARTI",     "SORIANO",  "MENDOZA",   "ROBLES",
+    "VILA",      "BUENO",     "CALDERON",  "QUINTANA",    "ANDRES",    "BERMUDEZ", "ESCOBAR",   "PRADO",
+    "VALERO",    "ABAD",      "CUESTA",    "AGUIRRE",     "CASAS",     "BLAZQUEZ", "MIRANDA",   "SALAS",
+    "PONCE",     "ROCA",      "TOLEDO",    "LUNA",        "BENITO",    "POZO",     "MACIAS",    "GUZMAN",
+    "CORDERO",   "ACOSTA",    "CONTRERAS", "BALLESTEROS", "AVILA",     "VALLEJO",  "MIGUEL",    "HERAS",
+    "RUEDA",     "MATEO",     "VILLAR",    "BARRERA",     "CARDENAS",  "PACHECO",  "MOLINERO",  "OLIVER",
+    "SALAZAR",   "BELTRAN",   "TRUJILLO",  "GUILLEN",     "PIZARRO",   "CABELLO",  "BONILLA",   "ESCUDERO",
+    "ROSADO",    "MURILLO",   "MANZANO",   "LUCAS",       "ARAGON",    "VALENCIA", "MOLINER",   "CORRAL",
+    "RICO",      "ZAMORA",    "FRIAS",     "ROSALES",     "SALINAS",   "ACEDO",    "PADILLA",   "AVILES",
+    "ALARCON",   "SOLA",      "CEBRIAN",   "POLO",        "PORTILLO",  "ALBA",     "TAPIA",     "ARENAS"};
+const std::array<const char*, 100> kFirstNames{
+    "MARIA",   "JOSE",    "ANTONIO",   "CARMEN",     "MANUEL",    "ANA",        "FRANCISCO", "ISABEL",
+    "DAVID",   "LAURA",   "JUAN",      "PILAR",      "JAVIER",    "LUCIA",      "DANIEL",    "ELENA",
+    "CARLOS",  "MARTA",   "JESUS",     "SARA",       "ALEJANDRO", "PAULA",      "MIGUEL",    "CRISTINA",
+    "RAFAEL",  "RAQUEL",  "PABLO",     "ROSA",       "PEDRO",     "DOLORES",    "ANGEL",     "ANDREA",
+    "SERGIO",  "BEATRIZ", "FERNANDO",  "NURIA",      "JORGE",     "SILVIA",     "LUIS",      "IRENE",
+    "ALBERTO", "ALBA",    "ALVARO",    "PATRICIA",   "ADRIAN",    "ROCIO",      "DIEGO",     "MONICA",
+    "RAUL",    "TERESA",  "ENRIQUE",   "MERCEDES",   "RAMON",     "JULIA",      "VICENTE",   "CLAUDIA",
+    "IVAN",    "NATALIA", "RUBEN",     "ROSARIO",    "OSCAR",     "VICTORIA",   "ANDRES",    "SOFIA",
+    "JOAQUIN", "ENCARNA", "SANTIAGO",  "INMACULADA", "EDUARDO",   "ALICIA",     "VICTOR",    "ESTHER",
+    "ROBERTO", "NOELIA",  "JAIME",     "EVA",        "IGNACIO",   "CONCEPCION", "MARIO",     "LORENA",
+    "HUGO",    "JOSEFA",  "GUILLERMO", "ANGELA",     "MARCOS",    "SONIA",      "EMILIO",    "VERONICA",
+    "GABRIEL", "ANTONIA", "SALVADOR",  "MIRIAM",     "TOMAS",     "CELIA",      "AGUSTIN",   "GLORIA",
+    "FELIPE",  "BLANCA",  "GONZALO",   "ASUNCION"};
+
+// A number in [0, 1) drawn from the row and a salt, the same on every run.
+double draw(int row, int salt) {
+    std::uint64_t x =
+        static_cast<std::uint64_t>(row) * 0x9E3779B97F4A7C15ULL + static_cast<std::uint64_t>(salt);
+    x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ULL;
+    x = (x ^ (x >> 27)) * 0x94D049BB133111EBULL;
+    x ^= x >> 31;
+    return static_cast<double>(x >> 11) * 0x1.0p-53;
+}
+
+QString surname(int row, int salt) {
+    const auto index =
+        static_cast<std::size_t>(std::min(199, static_cast<int>(200 * std::pow(draw(row, salt), 1.5))));
+    return QString::fromUtf8(kSurnames.at(index));
+}
+
+// The date of the n-th weekday from a Monday.
+QDate nthWeekday(const QDate& monday, int n) {
+    return monday.addDays(7 * (n / 5) + n % 5);
+}
+
+// One of the 200,000 appointments: the practitioners take turns, each filling its weekdays with
+// the same number a day (mornings 09:00 by 10 minutes, then afternoons from 16:00 by 15).
+struct SearchRow {
+    int agenda = 0;
+    QDate fecha;
+    int minutes = 0;
+    int historia = 0;
+    QString nombre, app1, app2;
+};
+
+int searchRowsPerDay() {
+    const int perPractitioner = kSearchAppointments / static_cast<int>(kSearchPractitioners.size());
+    const int days = weekdaysBetween(kSearchFrom, kSearchTo);
+    return (perPractitioner + days - 1) / days;
+}
+
+SearchRow searchRow(int i, int perDay) {
+    const int turns = static_cast<int>(kSearchPractitioners.size());
+    const int n = i / turns;
+    const int slot = n % perDay;
+    SearchRow row;
+    row.agenda = kSearchPractitioners.at(static_cast<std::size_t>(i % turns));
+    row.fecha = nthWeekday(kSearchFrom, n / perDay);
+    row.minutes = slot < 30 ? 540 + slot * 10 : 960 + (slot - 30) * 15;
+    if (i % kSearchBlockingEvery == 0) {
+        row.historia = -1;
+        row.nombre = QStringLiteral("REUNION");
+        return row;
+    }
+    row.historia = 1 + static_cast<int>((static_cast<qint64>(i) * 7919) % 60000);
+    row.nombre = QString::fromUtf8(kFirstNames.at(static_cast<std::size_t>(draw(i, 3) * 100)));
+    row.app1 = surname(i, 1);
+    row.app2 = surname(i, 2);
+    return row;
+}
+
+QString twoDigits(int n) {
+    return QStringLiteral("%1").arg(n, 2, 10, QChar(u'0'));
+}
+
+void buildSearchPractice(const RunState& run) {
+    const std::unique_ptr<Tdm> dm = openDataModule(run);
+    const std::array<const char*, 4> doctors{"DR. GIL", "DRA. ROS", "DR. SAEZ", "DRA. VIDAL"};
+    for (std::size_t k = 0; k < kSearchPractitioners.size(); ++k)
+        addPractitioner(*dm, kSearchPractitioners.at(k), QString::fromUtf8(doctors.at(k)));
+    addPractitioner(*dm, kBookAgenda, QStringLiteral("DR. PONS"));
+    addPractitioner(*dm, kSyncedBookAgenda, QStringLiteral("DRA. MIRO"));
+    {
+        fb::UnitOfWork unit(dm->mainDatabase());
+        fb::execute(unit.main(),
+                    QStringLiteral("update agendas set usuwagenda='consulta6', pwdwagenda='x', swwagenda='S' "
+                                   "where id=?"),
+                    {kSyncedBookAgenda});
+        unit.commit();
+    }
+    {
+        fb::UnitOfWork unit(dm->mainDatabase());
+        fb::Statement insert(
+            unit.main(),
+            QStringLiteral(
+                "insert into apuntes (id, idagenda, fecha, horaini, minini, historia, nombre, app1, "
+                "app2, telefono, primera, tiempo, usrins, fecins) values (gen_id(idapuntes, 1), ?, "
+                "?, ?, ?, ?, ?, ?, ?, ?, 'N', 10, -1, ?)"));
+        const int perDay = searchRowsPerDay();
+        for (int i = 0; i < kSearchAppointments; ++i) {
+            const SearchRow row = searchRow(i, perDay);
+            const QDateTime day(row.fecha, QTime(0, 0));
+            insert.execute(
+                {row.agenda, day, twoDigits(row.minutes / 60), twoDigits(row.minutes % 60), row.historia,
+                 row.nombre, row.app1, row.app2,
+                 row.historia > 0 ? QStringLiteral("6%1").arg(row.historia, 8, 10, QChar(u'0')) : QString(),
+                 day.addDays(-20)});
+        }
+        unit.commit();
+    }
+    fb::UnitOfWork stats(dm->mainDatabase());
+    fb::execute(stats.main(), QStringLiteral("SET STATISTICS INDEX APUNTES_IDAGFEC"));
+    stats.commit();
+}
+
+std::unique_ptr<Tdm> searchPractice() {
+    return cachedPractice(QStringLiteral("agenda_search.db"), buildSearchPractice);
+}
+
+// The appointments built whose names hold `word`, from `from` on (an invalid date: all).
+int expectedHits(const QString& word, const QDate& from) {
+    const int perDay = searchRowsPerDay();
+    int n = 0;
+    for (int i = 0; i < kSearchAppointments; ++i) {
+        const SearchRow row = searchRow(i, perDay);
+        if ((!from.isValid() || row.fecha >= from) &&
+            (row.nombre.contains(word) || row.app1.contains(word) || row.app2.contains(word)))
+            ++n;
+    }
+    return n;
+}
+
+// The records this connection has read so far, in storage order and through an index, from the
+// engine's own counters (a fresh snapshot each time).
+struct RecordReads {
+    qint64 sequential = 0;
+    qint64 indexed = 0;
+};
+
+RecordReads recordReads(Tdm& dm) {
+    fb::Transaction tr(dm.mainDatabase(), fb::TransactionOptions::readOnlyCommitted());
+    const auto rows = fb::queryRows(
+        tr, QStringLiteral("select r.mon$record_seq_reads, r.mon$record_idx_reads from mon$attachments a "
+                           "join mon$record_stats r on r.mon$stat_id=a.mon$stat_id "
+                           "where a.mon$attachment_id=current_connection"));
+    tr.commit();
+    if (rows.empty())
+        return {};
+    return {fb::value::toInt64(rows.front().at(0)), fb::value::toInt64(rows.front().at(1))};
+}
+
+// The appointment search by surname as the search window runs it: every agenda of the practice,
+// the word typed, from today on (the window's default, range 1) or over all the appointments
+// ("Todo", range 0), by date and time. The records read by one search are shown beside it.
+void BM_SearchBySurname(benchmark::State& state) {
+    const bool fromToday = state.range(0) != 0;
+    const std::unique_ptr<Tdm> dm = searchPractice();
+    AppointmentStore store(*dm);
+    const QStringList words = searchWords(QStringLiteral("garcia"));
+    std::vector<AppointmentHit> hits;
+    for (auto _ : state) {
+        hits = store.search(kPracticeAgendas, 0, words, fromToday, kSearchToday);
+        benchmark::DoNotOptimize(hits);
+    }
+    const int expected = expectedHits(QStringLiteral("GARCIA"), fromToday ? kSearchToday : QDate());
+    const bool inOrder =
+        std::is_sorted(hits.begin(), hits.end(), [](const AppointmentHit& a, const AppointmentHit& b) {
+            return std::make_pair(a.fecha, a.hora) < std::make_pair(b.fecha, b.hora);
+        });
+    if (static_cast<int>(hits.size()) != expected || !inOrder ||
+        !std::all_of(hits.begin(), hits.end(),
+                     [](const AppointmentHit& h) { return h.paciente.contains(QStringLiteral("GARCIA")); }))
+        state.SkipWithError("the search did not find the appointments built");
+    const RecordReads before = recordReads(*dm);
+    benchmark::DoNotOptimize(store.search(kPracticeAgendas, 0, words, fromToday, kSearchToday));
+    const RecordReads after = recordReads(*dm);
+    state.counters["hits"] = static_cast<double>(hits.size());
+    state.counters["seq_reads"] = static_cast<double>(after.sequential - before.sequential);
+    state.counters["idx_reads"] = static_cast<double>(after.indexed - before.indexed);
+}
+BENCHMARK(BM_SearchBySurname)->ArgName("fromToday")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+
+// The bookings: 20 slots a weekday (09:00 by 10 minutes) on 50 weekdays, each booking run on
+// weekdays of its own (eleven weeks apart), so that every slot is free and no slot check meets
+// what an earlier run left to the garbage collector.
+constexpr int kBookings = 1000;
+constexpr int kBookSlotsPerDay = 20;
+const QDate kBookFrom(2028, 1, 3); // a Monday after the appointments built
+int bookingRun = 0;
+
+AppointmentRow bookingRow(int agenda, const QDate& monday, int j) {
+    const int minutes = 540 + (j % kBookSlotsPerDay) * 10;
+    AppointmentRow row;
+    row.idagenda = agenda;
+    row.fecha = nthWeekday(monday, j / kBookSlotsPerDay);
+    row.horaini = twoDigits(minutes / 60);
+    row.minini = twoDigits(minutes % 60);
+    row.tiempo = 10;
+    return row;
+}
+
+// What the user types for a patient without a file.
+void typePatient(AppointmentEditor& editor, int j) {
+    editor.linkPatient(0);
+    AppointmentRow& row = editor.row();
+    row.nombre = QString::fromUtf8(kFirstNames.at(static_cast<std::size_t>(j % 100)));
+    row.app1 = QString::fromUtf8(kSurnames.at(static_cast<std::size_t>(j % 200)));
+    row.app2 = QString::fromUtf8(kSurnames.at(static_cast<std::size_t>((j * 7) % 200)));
+    row.movil = QStringLiteral("6%1").arg(j, 8, 10, QChar(u'0'));
+    row.email = QStringLiteral(" Paciente%1@Correo.es ").arg(j);
+    row.obs = QStringLiteral("Primera consulta");
+}
+
+int countOf(Tdm& dm, const QString& table, const QString& column, int agenda) {
+    return static_cast<int>(fb::value::toInt64(fb::queryValue(
+        dm.reading(), QStringLiteral("select count(*) from %1 where %2=?").arg(table, column), {agenda})));
+}
+
+// Deletes an agenda's appointments and queue rows, then reads the agenda's index entries again,
+// which clears the deleted records away. Whether the agenda is left empty.
+bool clearBookings(Tdm& dm, int agenda) {
+    fb::UnitOfWork unit(dm.mainDatabase());
+    fb::execute(unit.main(), QStringLiteral("delete from wagenda where idagenda=?"), {agenda});
+    fb::execute(unit.main(), QStringLiteral("delete from apuntes where idagenda=?"), {agenda});
+    unit.commit();
+    return countOf(dm, QStringLiteral("apuntes"), QStringLiteral("idagenda"), agenda) == 0;
+}
+
+// 1,000 appointments booked in a row through the appointment form's unit of work, each on a free
+// slot of the schedule: the form's checks, then the save (the slot checked in the writing
+// transaction, the number drawn, the row written, the commit). With range 1 the agenda is
+// synchronised with the web agenda and each booking writes its queue row too. The rows are
+// deleted after each run, outside the timed part.
+void BM_BookThousandAppointments(benchmark::State& state) {
+    const bool queueWeb = state.range(0) != 0;
+    const int agenda = queueWeb ? kSyncedBookAgenda : kBookAgenda;
+    const std::unique_ptr<Tdm> dm = searchPractice();
+    AppointmentStore store(*dm);
+    bool allBooked = clearBookings(*dm, agenda); // what an interrupted run left
+    const std::vector<int> durations{10, 20, 30};
+    for (auto _ : state) {
+        const QDate monday = kBookFrom.addDays(77 * bookingRun++);
+        int saved = 0;
+        for (int j = 0; j < kBookings; ++j) {
+            AppointmentEditor editor(store, bookingRow(agenda, monday, j), false, durations);
+            typePatient(editor, j);
+            if (!editor.problem().isEmpty() || editor.secondVisitWarning())
+                break;
+            try {
+                saved += editor.save(queueWeb) > 0 ? 1 : 0;
+            } catch (const std::exception&) {
+                break;
+            }
+        }
+        state.PauseTiming();
+        allBooked =
+            allBooked && saved == kBookings &&
+            countOf(*dm, QStringLiteral("apuntes"), QStringLiteral("idagenda"), agenda) == kBookings &&
+            countOf(*dm, QStringLiteral("wagenda"), QStringLiteral("idagenda"), agenda) ==
+                (queueWeb ? kBookings : 0);
+        allBooked = clearBookings(*dm, agenda) && allBooked;
+        state.ResumeTiming();
+    }
+    if (!allBooked)
+        state.SkipWithError("not every appointment was booked");
+    state.counters["bookings_per_s"] =
+        benchmark::Counter(kBookings, benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_BookThousandAppointments)
+    ->ArgName("queueWeb")
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

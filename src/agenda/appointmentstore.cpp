@@ -131,20 +131,20 @@ int AppointmentStore::insert(AppointmentRow row, bool checkSlot, bool queueWeb) 
                            "horaini=? and minini=?"),
             {row.idagenda, dayStart(row.fecha), dayStart(row.fecha.addDays(1)), row.horaini, row.minini}))
         throw SlotTaken();
-    row.id = toInt(fb::queryValue(writer, QStringLiteral("select gen_id(idapuntes,1) from rdb$database")));
     row.usrins = runState().CurrentUserId;
     row.fecins = clock().now();
-    fb::execute(
+    // The number comes back from the insert itself: one statement per booking.
+    row.id = toInt(fb::queryValue(
         writer,
         QStringLiteral(
             "insert into apuntes (id, idagenda, fecha, horaini, minini, historia, nombre, app1, app2, "
-            "movil, telefono, obs, primera, seguro, tiempo, smsenviado, email, motivoc, usrins, "
-            "fecins) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-        {row.id,      row.idagenda, dayStart(row.fecha), row.horaini,
-         row.minini,  row.historia, row.nombre,          row.app1,
-         row.app2,    row.movil,    row.telefono,        row.obs.toUtf8(),
-         row.primera, row.seguro,   row.tiempo,          row.smsEnviado,
-         row.email,   row.motivoc,  row.usrins,          row.fecins});
+            "movil, telefono, obs, primera, seguro, tiempo, smsenviado, email, motivoc, usrins, fecins) "
+            "values (gen_id(idapuntes,1), ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) "
+            "returning id"),
+        {row.idagenda, dayStart(row.fecha), row.horaini, row.minini, row.historia, row.nombre, row.app1,
+         row.app2, row.movil, row.telefono, row.obs.isEmpty() ? QVariant() : QVariant(row.obs.toUtf8()),
+         row.primera, row.seguro, row.tiempo, row.smsEnviado, row.email, row.motivoc, row.usrins,
+         row.fecins}));
     if (queueWeb)
         BookStore::queueWebAgenda(writer, row.idagenda, row.id, u'A', row.usrins);
     unit.commit();
@@ -165,8 +165,8 @@ void AppointmentStore::update(const AppointmentRow& before, AppointmentRow after
     QStringList sets;
     std::vector<QVariant> values;
     for (const auto& [column, value] : is) {
-        if (value == was.at(column))
-            continue;
+        if (value == was.at(column) || now.at(column) == value)
+            continue; // unchanged, or already what the other workstation wrote
         if (now.at(column) != was.at(column))
             throw fb::RowChangedElsewhere(fb::RowChangedElsewhere::Kind::Changed);
         sets << column + QStringLiteral("=?");

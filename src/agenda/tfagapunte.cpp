@@ -51,7 +51,7 @@ QLineEdit* edit(QWidget* parent, const char* name, int maxLength, bool upper) {
 
 } // namespace
 
-Tfagapunte::Tfagapunte(Tdm& dm, AppointmentEditor& editor, bool queueWeb, QWidget* parent)
+Tfagapunte::Tfagapunte(Tdm& dm, AppointmentEditor& editor, bool queueWeb, QWidget* parent, const QUrl& help)
     : QDialog(parent), dm_(dm), editor_(editor), queueWeb_(queueWeb) {
     setObjectName(QStringLiteral("Tfagapunte"));
     setWindowTitle(editor.caption());
@@ -147,10 +147,11 @@ Tfagapunte::Tfagapunte(Tdm& dm, AppointmentEditor& editor, bool queueWeb, QWidge
         form->addRow(QStringLiteral("Última modificación"), new QLabel(editor.modified(), this));
     }
     if (free) {
-        auto* note =
-            new QLabel(QStringLiteral("<a href=\"citas\">Nota sobre las citas fuera de horario</a>"), this);
-        note->setToolTip(
-            QStringLiteral("Una cita fuera de horario se da a cualquier hora, entre las del horario."));
+        auto* note = new QLabel(QStringLiteral("<a href=\"%1\">Nota sobre las citas fuera de horario</a>")
+                                    .arg(help.toString(QUrl::FullyEncoded).toHtmlEscaped()),
+                                this);
+        note->setObjectName(QStringLiteral("LbNotaFueraHorario"));
+        note->setOpenExternalLinks(true);
         form->addRow(QString(), note);
     }
 
@@ -210,8 +211,12 @@ void Tfagapunte::toRow() {
     r.historia = historia_->text().toInt();
     r.movil = movil_->text().trimmed();
     r.telefono = telefono_->text().trimmed();
-    r.seguro = seguro_->currentData().toInt();
-    r.primera = primera_->isChecked() ? QStringLiteral("S") : QStringLiteral(".");
+    // Only what the user changed: an insurer the list no longer holds, or a first-visit mark the
+    // box cannot show, stays as it was read.
+    if (seguro_->currentData().toInt() != 0 || seguro_->findData(r.seguro) >= 0)
+        r.seguro = seguro_->currentData().toInt();
+    if (primera_->isChecked() != (r.primera == u"S"))
+        r.primera = primera_->isChecked() ? QStringLiteral("S") : QStringLiteral(".");
     r.email = email_->text().trimmed();
     r.motivoc = motivo_->text().trimmed();
     r.obs = obs_->toPlainText();

@@ -3,6 +3,7 @@
 #include "agenda/appointmenteditor.h"
 
 #include <QDialog>
+#include <QUrl>
 
 class QCheckBox;
 class QComboBox;
@@ -23,7 +24,8 @@ class Tdm;
 class Tfagapunte : public QDialog {
     Q_OBJECT
 public:
-    Tfagapunte(Tdm& dm, AppointmentEditor& editor, bool queueWeb, QWidget* parent = nullptr);
+    Tfagapunte(Tdm& dm, AppointmentEditor& editor, bool queueWeb, QWidget* parent = nullptr,
+               const QUrl& help = {});
 
     // The saved appointment's number; 0 when nothing was saved (Modificado).
     int Modificado() const { return saved_; }

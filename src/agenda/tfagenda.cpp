@@ -714,7 +714,7 @@ void TfAgenda::rebuildAt(const QString& hora) {
 int TfAgenda::runForm(AppointmentEditor& editor) {
     if (formRunner_)
         return formRunner_(editor);
-    Tfagapunte form(dm_, editor, book_->swMedicoWagenda(), this);
+    Tfagapunte form(dm_, editor, book_->swMedicoWagenda(), this, context_.outOfScheduleHelp);
     form.exec();
     return form.Modificado();
 }
@@ -801,6 +801,10 @@ void TfAgenda::abrirLinea() {
             afterSave(saved, day, day);
         else
             rebuildAt(owner.hora);
+    } catch (const SlotTaken&) {
+        ui().warning(QStringLiteral(
+            "Este hueco ya ha sido ocupado por otro usuario o desde otra pestaña de la agenda."));
+        rebuildAt(owner.hora);
     } catch (const std::exception& e) {
         reportProblem(e);
     }
@@ -966,6 +970,10 @@ void TfAgenda::Pegar() {
         const std::optional<AppointmentRow> row = appointments_->read(cut.Id);
         if (!row) {
             // Gone meanwhile: nothing to paste, and never a copy.
+            ui().warning(QStringLiteral(
+                             "Esta cita ha sido cambiada o borrada por otro usuario o desde otra pestaña de "
+                             "la agenda después de cortarla.") +
+                         blankLine() + QStringLiteral("No se ha pegado."));
             *buffer_ = CopyPaste{};
             Q_EMIT bufferChanged();
             refresh();

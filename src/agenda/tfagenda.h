@@ -47,6 +47,7 @@ struct BookContext {
     QString templatesFolder;     // ends with a delimiter
     QString iniPath;             // the workstation's settings file
     QUrl webAgendaHelp;          // the help page about the web agenda
+    QUrl outOfScheduleHelp;      // the help page about out-of-schedule appointments
     // Starts a web-agenda synchronisation run (or one more after the running one).
     std::function<void()> startWebSync;
 };

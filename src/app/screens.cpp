@@ -65,6 +65,7 @@ void registerScreens(TfMenu& menu, StartupSequence& startup) {
                                       config.WagendaUrl, config.AgendaPermisoUsuarios,
                                       config.AgendaPermisoHorarios, run.PathFr3, config.iniPath(),
                                       helpPageUrl(config, QStringLiteral("agendaweb")),
+                                      helpPageUrl(config, QStringLiteral("citasfuerahorario")),
                                       [&menu] { menu.SyncWagenda(); }},
                           &menu);
         book.AddTab()->start();
