@@ -158,6 +158,18 @@ void reread(fb::DataSet& row) {
 }
 } // namespace
 
+void AgendaStore::postAlone(fb::DataSet& row) {
+    // A refused post leaves the row as read: the next save starts from there again.
+    try {
+        fb::UnitOfWork unit(dm_.mainDatabase());
+        row.post(unit.main());
+        unit.commit();
+    } catch (...) {
+        row.cancel();
+        throw;
+    }
+}
+
 FixedSchedule AgendaStore::fixedSchedule(int agenda) {
     fb::DataSet& row = agendaRow(scheduleRead_, agenda);
     reread(row);
@@ -202,14 +214,7 @@ void AgendaStore::saveFixedSchedule(int agenda, const FixedSchedule& schedule) {
         if (was.afternoon.length != is.afternoon.length)
             row.setValue(d + QStringLiteral("TINT"), lengthText(is.afternoon.length));
     }
-    try {
-        fb::UnitOfWork unit(dm_.mainDatabase());
-        row.post(unit.main());
-        unit.commit();
-    } catch (...) {
-        row.cancel();
-        throw;
-    }
+    postAlone(row);
 }
 
 void AgendaStore::saveObservations(int agenda, const QString& text) {
@@ -221,14 +226,7 @@ void AgendaStore::saveObservations(int agenda, const QString& text) {
         throw fb::RowChangedElsewhere(fb::RowChangedElsewhere::Kind::Deleted);
     row.edit();
     row.setValue(QStringLiteral("OBS"), trimmed.toUtf8());
-    try {
-        fb::UnitOfWork unit(dm_.mainDatabase());
-        row.post(unit.main());
-        unit.commit();
-    } catch (...) {
-        row.cancel();
-        throw;
-    }
+    postAlone(row);
 }
 
 Holidays AgendaStore::holidays(int year, int month) {

@@ -110,6 +110,8 @@ public:
 private:
     // The agenda's row in `slot`, read when it holds another agenda or none.
     fb::DataSet& agendaRow(std::unique_ptr<fb::DataSet>& slot, int agenda);
+    // Posts the row's edit as a unit of work of its own.
+    void postAlone(fb::DataSet& row);
 
     Tdm& dm_;
     // What the schedule's editor and the observations' editor last read, each the starting point

@@ -11,6 +11,7 @@
 #include "common/defaulttemplates.h"
 #include "common/templatedesign.h"
 #include "common/tpvformutils.h"
+#include "common/writeproblem.h"
 #include "config/runstate.h"
 #include "platform/fb/dataset.h"
 #include "platform/fb/error.h"
@@ -257,18 +258,20 @@ void TfAgenda::saveSettings() {
     }
 }
 
+void TfAgenda::fillAgendaList() {
+    book_->loadAgendas(context_.user);
+    const QSignalBlocker blocker(agendas_);
+    agendas_->clear();
+    for (const AgendaEntry& a : book_->agendaList())
+        agendas_->addItem(a.name, a.id);
+    agendas_->setCurrentIndex(-1);
+}
+
 void TfAgenda::start() {
     TpvFormUtils layouts;
     layouts.Suffix = QString::number(context_.user);
     layouts.LoadGridColumns(this, grid_, 1);
-    book_->loadAgendas(context_.user);
-    {
-        const QSignalBlocker blocker(agendas_);
-        agendas_->clear();
-        for (const AgendaEntry& a : book_->agendaList())
-            agendas_->addItem(a.name, a.id);
-        agendas_->setCurrentIndex(-1);
-    }
+    fillAgendaList();
     const std::vector<AgendaEntry>& list = book_->agendaList();
     if (list.empty()) {
         ui().warning(
@@ -509,12 +512,7 @@ void TfAgenda::PlantillaCitas() {
 }
 
 void TfAgenda::reportProblem(const std::exception& e) {
-    if (const auto* elsewhere = dynamic_cast<const fb::RowChangedElsewhere*>(&e))
-        ui().warning(elsewhere->message() + blankLine() + QStringLiteral("No se ha hecho nada."));
-    else if (const auto* db = dynamic_cast<const fb::Error*>(&e))
-        ui().error(db->userText());
-    else
-        ui().error(QString::fromUtf8(e.what()));
+    reportWriteProblem(e);
 }
 
 void TfAgenda::startWebSync() {
@@ -626,16 +624,10 @@ void TfAgenda::Configuracion() {
     }
     if (!saved)
         return;
-    book_->loadAgendas(context_.user);
-    {
-        const QSignalBlocker blocker(agendas_);
-        agendas_->clear();
-        for (const AgendaEntry& a : book_->agendaList())
-            agendas_->addItem(a.name, a.id);
-        agendas_->setCurrentIndex(-1);
-    }
+    fillAgendaList();
+    // The agenda shown is no longer the user's: its tab closes.
     if (shown != 0 && !selectAgenda(shown, day))
-        parentWidget() ? void(close()) : void();
+        Q_EMIT closeRequested();
 }
 
 void TfAgenda::Festivos() {

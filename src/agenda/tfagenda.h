@@ -118,11 +118,14 @@ Q_SIGNALS:
     void bufferChanged();
     // "Buscar" (Ctrl+B): the appointment search.
     void searchRequested();
+    // The tab has nothing left to show (its agenda was taken from the user).
+    void closeRequested();
 
 protected:
     bool event(QEvent* event) override;
 
 private:
+    void fillAgendaList();
     void showMonthData();
     void showDayList(int cursor);
     void agendaChosen(int index);

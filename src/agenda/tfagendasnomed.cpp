@@ -2,6 +2,7 @@
 
 #include "common/dialogparts.h"
 #include "common/tpvformutils.h"
+#include "common/writeproblem.h"
 #include "config/runstate.h"
 #include "platform/fb/dataset.h"
 #include "platform/fb/error.h"
@@ -24,24 +25,6 @@ namespace pv {
 namespace {
 
 constexpr int kMaxName = 50;
-
-// A round badge with a letter: M for a practitioner's agenda, G for any other.
-QIcon kindIcon(QChar letter, const QColor& colour) {
-    QPixmap pixmap(16, 16);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setBrush(colour);
-    p.setPen(Qt::NoPen);
-    p.drawEllipse(0, 0, 16, 16);
-    p.setPen(Qt::white);
-    QFont f = p.font();
-    f.setPixelSize(11);
-    f.setBold(true);
-    p.setFont(f);
-    p.drawText(QRect(0, 0, 16, 16), Qt::AlignCenter, QString(letter));
-    return QIcon(pixmap);
-}
 
 QToolButton* filterButton(QWidget* parent, const char* name, const QString& caption) {
     auto* b = new QToolButton(parent);
@@ -128,8 +111,8 @@ void TfAgendasNomed::applyFilter() {
                                                            : AgendaOwnerFilter::Otras;
     const int keep = current() ? current()->id : 0;
     rows_ = store_.agendaOwners(filter);
-    static const QIcon doctor = kindIcon(u'M', QColor(0x2f, 0x6f, 0xb5));
-    static const QIcon other = kindIcon(u'G', QColor(0x8a, 0x5a, 0xb0));
+    static const QIcon doctor = letterBadge(u'M', QColor(0x2f, 0x6f, 0xb5));
+    static const QIcon other = letterBadge(u'G', QColor(0x8a, 0x5a, 0xb0));
     model_->setRowCount(static_cast<int>(rows_.size()));
     for (int row = 0; row < static_cast<int>(rows_.size()); ++row) {
         const AgendaEntry& a = rows_[static_cast<std::size_t>(row)];
@@ -160,12 +143,7 @@ const AgendaEntry* TfAgendasNomed::current() const {
 }
 
 void TfAgendasNomed::reportProblem(const std::exception& e) {
-    if (const auto* elsewhere = dynamic_cast<const fb::RowChangedElsewhere*>(&e))
-        ui().warning(elsewhere->message() + blankLine() + QStringLiteral("No se ha hecho nada."));
-    else if (const auto* db = dynamic_cast<const fb::Error*>(&e))
-        ui().error(db->userText());
-    else
-        ui().error(QString::fromUtf8(e.what()));
+    reportWriteProblem(e);
     applyFilter();
 }
 

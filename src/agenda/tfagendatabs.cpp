@@ -55,6 +55,7 @@ TfAgenda* TfAgendaTabs::AddTab() {
                 t->showPasteMark();
     });
     connect(page, &TfAgenda::searchRequested, this, &TfAgendaTabs::Buscar);
+    connect(page, &TfAgenda::closeRequested, this, [this, page] { closeTab(tabs_->indexOf(page)); });
     page->showPasteMark();
     tabs_->setCurrentIndex(index);
     return page;

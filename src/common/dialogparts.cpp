@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPainter>
 #include <QPushButton>
 
 namespace pv {
@@ -54,6 +55,23 @@ void showMarkingMenu(QWidget* view, const QPoint& at, const std::function<void()
     menu.addAction(QStringLiteral("Invertir selección"), invert);
     const auto* scrolled = qobject_cast<QAbstractScrollArea*>(view);
     menu.exec((scrolled ? scrolled->viewport() : view)->mapToGlobal(at));
+}
+
+QIcon letterBadge(QChar letter, const QColor& colour) {
+    QPixmap pixmap(16, 16);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setBrush(colour);
+    p.setPen(Qt::NoPen);
+    p.drawEllipse(0, 0, 16, 16);
+    p.setPen(Qt::white);
+    QFont f = p.font();
+    f.setPixelSize(11);
+    f.setBold(true);
+    p.setFont(f);
+    p.drawText(QRect(0, 0, 16, 16), Qt::AlignCenter, QString(letter));
+    return QIcon(pixmap);
 }
 
 } // namespace pv

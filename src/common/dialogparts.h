@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QColor>
+#include <QIcon>
+
 #include <QString>
 #include <functional>
 #include <initializer_list>
@@ -25,6 +28,10 @@ QHBoxLayout* buttonRow(std::initializer_list<QWidget*> right, std::initializer_l
 QString upperCaseTyped(QLineEdit* edit, const QString& typed);
 // An edit whose text is always in capitals as the user types.
 void forceUpperCase(QLineEdit* edit);
+
+// A round 16-pixel badge with a letter on a colour: the kind of a row in a list (M practitioner,
+// A office staff, G an agenda of no practitioner).
+QIcon letterBadge(QChar letter, const QColor& colour);
 
 // The context menu of lists with tick boxes: "Marcar todos", "Desmarcar todos" and
 // "Invertir selección", shown at a point of `view`'s viewport.

@@ -23,24 +23,6 @@ namespace {
 
 enum Column { Nombre, Activo, Colegiado, Agenda, Lopd };
 
-// A round badge with the kind's letter: M for practitioners, A for office staff.
-QIcon kindIcon(QChar letter, const QColor& colour) {
-    QPixmap pixmap(16, 16);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setBrush(colour);
-    p.setPen(Qt::NoPen);
-    p.drawEllipse(0, 0, 16, 16);
-    p.setPen(Qt::white);
-    QFont f = p.font();
-    f.setPixelSize(11);
-    f.setBold(true);
-    p.setFont(f);
-    p.drawText(QRect(0, 0, 16, 16), Qt::AlignCenter, QString(letter));
-    return QIcon(pixmap);
-}
-
 // The list's marks and icons over the plain columns of the data set.
 class UsersGridModel : public QIdentityProxyModel {
 public:
@@ -52,8 +34,8 @@ public:
             return users_.valueAt(index.row(), users_.fieldIndex(QLatin1String(field))).toString().trimmed();
         };
         if (column == Nombre && role == Qt::DecorationRole) {
-            static const QIcon doctor = kindIcon(u'M', QColor(0x2f, 0x6f, 0xb5));
-            static const QIcon staff = kindIcon(u'A', QColor(0x3a, 0x9a, 0x5b));
+            static const QIcon doctor = letterBadge(u'M', QColor(0x2f, 0x6f, 0xb5));
+            static const QIcon staff = letterBadge(u'A', QColor(0x3a, 0x9a, 0x5b));
             return flag("TIPO") == u'A' ? staff : doctor;
         }
         if (column == Activo || column == Agenda || column == Lopd) {

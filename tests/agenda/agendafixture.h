@@ -1,6 +1,7 @@
 #pragma once
 
 #include "agenda/agendastore.h"
+#include "agendatestdata.h"
 #include "config/runstate.h"
 #include "db/agendarows.h"
 #include "log/tpvlog.h"
@@ -31,14 +32,9 @@ protected:
     int addOwner(const QString& name, const QString& kind = QStringLiteral("M"),
                  const QString& sinagenda = QStringLiteral("N"),
                  const QString& active = QStringLiteral("S")) {
-        const int id = static_cast<int>(dm->NextGeneratorValue(QStringLiteral("IDMEDICO")));
         pv::fb::UnitOfWork unit(dm->mainDatabase());
-        pv::fb::execute(unit.main(),
-                        QStringLiteral("insert into medicos (id, nombre, tipo, activo, sinagenda) values "
-                                       "(?, ?, ?, ?, ?)"),
-                        {id, name, kind, active, sinagenda.isNull() ? QVariant() : QVariant(sinagenda)});
-        if (kind != u"A")
-            pv::SqlNuevaAgenda(unit.main(), id);
+        const int id = addAgendaOwner(unit.main(), name, kind,
+                                      sinagenda.isNull() ? QVariant() : QVariant(sinagenda), active);
         unit.commit();
         return id;
     }
@@ -69,9 +65,5 @@ protected:
     std::unique_ptr<pv::TpvLog> log;
     std::unique_ptr<pv::AgendaStore> store;
 };
-
-inline QTime hm(const char* text) {
-    return QTime::fromString(QLatin1String(text), QStringLiteral("HH:mm"));
-}
 
 } // namespace pvtest

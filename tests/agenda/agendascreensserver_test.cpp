@@ -3,6 +3,7 @@
 // typed, a row deleted elsewhere is never "saved", and a failure at the last step of a save
 // leaves nothing of it and the editor open.
 
+#include "agendatestdata.h"
 #include "support/serverdatabases.h"
 #include "support/widgets.h"
 
@@ -29,6 +30,7 @@
 
 using namespace pv;
 using pvtest::child;
+using pvtest::hm;
 
 namespace {
 
@@ -70,22 +72,7 @@ protected:
         ServerDatabasesTest::TearDown();
     }
     int addOwner(const QString& name, const QString& kind) {
-        fb::Attachment db = fb::Attachment::attach(run.PathDb, credentials());
-        fb::UnitOfWork unit(db);
-        const int id = static_cast<int>(fb::value::toInt64(
-            fb::queryValue(unit.main(), QStringLiteral("select gen_id(idmedico,1) from rdb$database"))));
-        fb::execute(
-            unit.main(),
-            QStringLiteral(
-                "insert into medicos (id, nombre, tipo, activo, sinagenda) values (?, ?, ?, 'S', 'N')"),
-            {id, name, kind});
-        if (kind != u"A")
-            SqlNuevaAgenda(unit.main(), id);
-        unit.commit();
-        return id;
-    }
-    static QTime hm(const char* text) {
-        return QTime::fromString(QLatin1String(text), QStringLiteral("HH:mm"));
+        return pvtest::addAgendaOwner(run.PathDb, credentials(), name, kind);
     }
     int count(const QString& sqlText, const std::vector<QVariant>& params = {}) {
         return committed(sqlText, params).toInt();

@@ -3,6 +3,7 @@
 // refused and writes nothing, the same click made on both leaves one result, and a failure at
 // the last step of a unit of work leaves nothing of it.
 
+#include "agendatestdata.h"
 #include "support/serverdatabases.h"
 
 #include "agenda/agendastore.h"
@@ -23,14 +24,11 @@ inline void PrintTo(RowChangedElsewhere::Kind kind, std::ostream* out) {
 } // namespace pv::fb
 
 using namespace pv;
+using pvtest::hm;
 
 namespace {
 
 using Kind = fb::RowChangedElsewhere::Kind;
-
-QTime hm(const char* text) {
-    return QTime::fromString(QLatin1String(text), QStringLiteral("HH:mm"));
-}
 
 // What a write reports of another workstation: the kind of RowChangedElsewhere it throws,
 // nothing when it writes. Any other error fails the test.
@@ -70,18 +68,7 @@ protected:
     // A user of the practice, with its agenda unless it is an assistant ("A"), committed as a
     // third workstation would; its number.
     int addOwner(const QString& name, const QString& kind) {
-        fb::Attachment db = fb::Attachment::attach(run.PathDb, credentials());
-        fb::UnitOfWork unit(db);
-        const int id = static_cast<int>(fb::value::toInt64(
-            fb::queryValue(unit.main(), QStringLiteral("select gen_id(idmedico,1) from rdb$database"))));
-        fb::execute(unit.main(),
-                    QStringLiteral("insert into medicos (id, nombre, tipo, activo, sinagenda) values "
-                                   "(?, ?, ?, 'S', 'N')"),
-                    {id, name, kind});
-        if (kind != u"A")
-            SqlNuevaAgenda(unit.main(), id);
-        unit.commit();
-        return id;
+        return pvtest::addAgendaOwner(run.PathDb, credentials(), name, kind);
     }
     int count(const QString& sqlText, const std::vector<QVariant>& params = {}) {
         return committed(sqlText, params).toInt();

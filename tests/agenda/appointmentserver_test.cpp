@@ -6,6 +6,7 @@
 // (the web-agenda queue row) leaves the appointment as it was; and a paste still warns of a visit
 // too soon after the last one.
 
+#include "agendatestdata.h"
 #include "support/serverdatabases.h"
 #include "support/widgets.h"
 
@@ -26,6 +27,7 @@
 
 using namespace pv;
 using pvtest::child;
+using pvtest::hm;
 
 namespace {
 
@@ -42,10 +44,6 @@ const QString kChangedAfterCut =
 const QString kChangedMeanwhile = QStringLiteral("Otro puesto ha cambiado estos mismos datos");
 const QString kDeletedMeanwhile = QStringLiteral("Otro puesto ha borrado este registro");
 const QString kNotSaved = QStringLiteral("La cita no se ha guardado.");
-
-QTime hm(const char* text) {
-    return QTime::fromString(QLatin1String(text), QStringLiteral("HH:mm"));
-}
 
 // The scripted answers, and what another workstation does while a question is on the screen.
 class QuestionTimeUi : public pvtest::ScriptedUi {
@@ -103,20 +101,7 @@ protected:
     // A practitioner with its agenda and the schedule of every weekday (09:00-11:00 by 30, and on
     // Mondays 16:00-17:00 by 20), committed as a third workstation would; its number.
     int addOwner(const QString& name) {
-        int id = 0;
-        {
-            fb::Attachment db = fb::Attachment::attach(run.PathDb, credentials());
-            fb::UnitOfWork unit(db);
-            id = static_cast<int>(fb::value::toInt64(
-                fb::queryValue(unit.main(), QStringLiteral("select gen_id(idmedico,1) from rdb$database"))));
-            fb::execute(
-                unit.main(),
-                QStringLiteral("insert into medicos (id, nombre, tipo, activo, sinagenda) values (?, ?, "
-                               "'M', 'S', 'N')"),
-                {id, name});
-            SqlNuevaAgenda(unit.main(), id);
-            unit.commit();
-        }
+        const int id = pvtest::addAgendaOwner(run.PathDb, credentials(), name);
         Tdm dm(run, credentials());
         AgendaStore store(dm);
         FixedSchedule s = store.fixedSchedule(id);

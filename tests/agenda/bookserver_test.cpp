@@ -5,6 +5,7 @@
 // failure at the last slot of a blocking text leaves nothing of it (nor of its web-agenda queue),
 // and an agenda deleted elsewhere leaves the tab working and takes no blocking text.
 
+#include "agendatestdata.h"
 #include "support/serverdatabases.h"
 #include "support/widgets.h"
 
@@ -27,16 +28,13 @@
 
 using namespace pv;
 using pvtest::child;
+using pvtest::hm;
 
 namespace {
 
 const QDate kToday(2026, 12, 14); // a Monday
 // The slots of a Monday: mornings 09:00-11:00 by 30, afternoons 16:00-17:00 by 20.
 const QStringList kMondaySlots({"09:00", "09:30", "10:00", "10:30", "16:00", "16:20", "16:40"});
-
-QTime hm(const char* text) {
-    return QTime::fromString(QLatin1String(text), QStringLiteral("HH:mm"));
-}
 
 // One workstation: its data module and, once opened, its tab of the book.
 struct Workstation {
@@ -78,20 +76,7 @@ protected:
     }
 
     // A practitioner with its agenda, committed as a third workstation would; its number.
-    int addOwner(const QString& name) {
-        fb::Attachment db = fb::Attachment::attach(run.PathDb, credentials());
-        fb::UnitOfWork unit(db);
-        const int id = static_cast<int>(fb::value::toInt64(
-            fb::queryValue(unit.main(), QStringLiteral("select gen_id(idmedico,1) from rdb$database"))));
-        fb::execute(
-            unit.main(),
-            QStringLiteral(
-                "insert into medicos (id, nombre, tipo, activo, sinagenda) values (?, ?, 'M', 'S', 'N')"),
-            {id, name});
-        SqlNuevaAgenda(unit.main(), id);
-        unit.commit();
-        return id;
-    }
+    int addOwner(const QString& name) { return pvtest::addAgendaOwner(run.PathDb, credentials(), name); }
     // The agenda's account on the web agenda, switched on, and the practice's service address:
     // the tabs opened from now on queue their changes.
     void synchronise() {

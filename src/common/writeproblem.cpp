@@ -1,0 +1,19 @@
+#include "common/writeproblem.h"
+
+#include "config/runstate.h"
+#include "platform/fb/dataset.h"
+#include "platform/fb/error.h"
+#include "platform/runtime/uiservice.h"
+
+namespace pv {
+
+void reportWriteProblem(const std::exception& e) {
+    if (const auto* elsewhere = dynamic_cast<const fb::RowChangedElsewhere*>(&e))
+        ui().warning(elsewhere->message() + blankLine() + QStringLiteral("No se ha hecho nada."));
+    else if (const auto* db = dynamic_cast<const fb::Error*>(&e))
+        ui().error(db->userText());
+    else
+        ui().error(QString::fromUtf8(e.what()));
+}
+
+} // namespace pv
