@@ -35,6 +35,26 @@ namespace {
 
 const QDate kToday(2026, 12, 14); // a Monday
 
+// An insurer's colour as stored may be none, a system colour the table does not have, or no
+// colour at all: the line then takes the book's own colour for booked lines.
+TEST(DayListColourTest, ColoursOutOfRangeFallBackToTheBooksOwn) {
+    const QColor own = wincolor::toQColor(0xC0DCC0);
+    const std::pair<qint64, QColor> cases[] = {
+        {0x00C0FF, wincolor::toQColor(0x00C0FF)},
+        {0, own},
+        {wincolor::kNone, own},
+        {static_cast<qint64>(static_cast<std::int32_t>(0xFF0000FFu)), own}, // system colour 255
+        {0x1'0000'0000LL, own},                                             // beyond a stored integer
+        {-0x7FFFFFFFLL - 1, wincolor::toQColor(static_cast<std::int32_t>(0x80000000u))}, // system colour 0
+    };
+    for (const auto& [stored, expected] : cases) {
+        DayLine line;
+        line.texto = QStringLiteral("ANA");
+        line.colorSeguro = stored;
+        EXPECT_EQ(DayListModel::lineColour(line), expected) << stored;
+    }
+}
+
 class BookScreensTest : public pvtest::AgendaTest {
 protected:
     void SetUp() override {
