@@ -2,6 +2,8 @@
 
 #include "agenda/daylist.h"
 
+#include <QSet>
+
 #include <gtest/gtest.h>
 
 using namespace pv;
@@ -205,6 +207,31 @@ TEST(DayListLineTest, CopiesTheAppointmentsData) {
     EXPECT_EQ(l.colorSeguro, 0x00C0FF);
     EXPECT_EQ(day.lines[1].colorSeguro, 0x00C0FF) << "the continuation in the insurer's colour";
     EXPECT_EQ(day.lines[1].id, 7);
+}
+
+// A crowded day: 300 appointments on and between eight slots each show once, in time order.
+TEST(DayListCrowdedTest, ShowsEveryAppointmentOnceInTimeOrder) {
+    std::vector<Appointment> many;
+    for (int i = 0; i < 300; ++i) {
+        const int minute = (i * 7) % 240; // 09:00 to 12:59, on and off the grid
+        const QString hhmm = QStringLiteral("%1:%2")
+                                 .arg(9 + minute / 60, 2, 10, QLatin1Char('0'))
+                                 .arg(minute % 60, 2, 10, QLatin1Char('0'));
+        many.push_back(at(i + 1, hhmm.toLatin1().constData(), "ANA", i % 3 == 0 ? 1 : 30));
+    }
+    const DayList day = CargaApuntes(kMorning, many);
+    QSet<int> seen;
+    QString previous;
+    for (const DayLine& l : day.lines) {
+        EXPECT_GE(l.hora, previous) << "in time order";
+        previous = l.hora;
+        if (l.id > 0 && l.texto != kContinuationText) {
+            EXPECT_FALSE(seen.contains(l.id)) << l.id;
+            seen.insert(l.id);
+        }
+    }
+    EXPECT_EQ(seen.size(), 300);
+    EXPECT_TRUE(day.displaced);
 }
 
 TEST(MinutesBetweenTest, CountsFromTheFirstToTheSecond) {
