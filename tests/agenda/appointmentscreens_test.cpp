@@ -173,6 +173,21 @@ TEST_F(AppointmentScreensTest, ASecondVisitTooSoonIsAskedAbout) {
     EXPECT_EQ(count(QStringLiteral("select count(*) from apuntes where historia=15")), 1);
 }
 
+// The patient of an appointment was deleted since: the appointment still shows its copied name
+// and can be changed.
+TEST_F(AppointmentScreensTest, AnAppointmentWhosePatientWasDeletedStillOpensAndSaves) {
+    const int id = bookAt("10:30", QStringLiteral("ROSA"), 999);
+    auto tab = openTab();
+    EXPECT_EQ(tab->book().day().lines[static_cast<std::size_t>(lineAt(*tab, QStringLiteral("10:30")))].texto,
+              QStringLiteral("GIL, ROSA"));
+    AppointmentEditor editor(*appointments, *appointments->read(id), false, {30});
+    Tfagapunte form(*dm, editor, false);
+    child<QLineEdit>(form, "EdMotivo")->setText(QStringLiteral("Control"));
+    ASSERT_TRUE(form.Guardar()) << ui->texts().join(u'|').toStdString();
+    EXPECT_EQ(appointments->read(id)->motivoc, QStringLiteral("Control"));
+    EXPECT_EQ(appointments->read(id)->historia, 999) << "the link is left as it was";
+}
+
 TEST_F(AppointmentScreensTest, ExistingAppointmentsShowWhoMadeThem) {
     const int id = bookAt("10:00", QStringLiteral("ANA"));
     AppointmentEditor editor(*appointments, *appointments->read(id), false, {30});
