@@ -4,6 +4,7 @@
 #include "agenda/bookstore.h"
 #include "config/runstate.h"
 #include "db/datamod.h"
+#include "patients/patientrules.h"
 #include "platform/fb/dataset.h"
 #include "platform/fb/fieldvalue.h"
 #include "platform/fb/query.h"
@@ -16,10 +17,11 @@ namespace pv {
 
 namespace {
 
-const QString kColumns =
-    QStringLiteral("id, idagenda, fecha, horaini, minini, historia, nombre, app1, app2, movil, telefono, "
-                   "obs, primera, seguro, "
-                   "tiempo, smsenviado, emailenviado, email, motivoc, usrins, fecins, usrmod, fecmod");
+const QString kColumns = QStringLiteral(
+    "id, idagenda, fecha, horaini, minini, historia, nombre, app1, app2, movil, telefono, "
+    "obs, primera, seguro, "
+    "tiempo, smsenviado, emailenviado, email, motivoc, usrins, fecins, usrmod, fecmod, "
+    "(select x.lopdno from pacientes x where x.historia=apuntes.historia and apuntes.historia>0)");
 
 int toInt(const QVariant& v) {
     return static_cast<int>(fb::value::toInt64(v));
@@ -54,6 +56,7 @@ AppointmentRow rowOf(const std::vector<QVariant>& r) {
     a.fecins = fb::value::isNull(r.at(20)) ? QDateTime() : fb::value::toDateTime(r.at(20));
     a.usrmod = toInt(r.at(21));
     a.fecmod = fb::value::isNull(r.at(22)) ? QDateTime() : fb::value::toDateTime(r.at(22));
+    a.patientHidden = patientHiddenFromUser(text(r.at(23)).trimmed());
     return a;
 }
 
@@ -274,7 +277,8 @@ std::vector<AppointmentHit> AppointmentStore::search(const std::vector<int>& age
                                                      const QStringList& words, bool fromToday,
                                                      const QDate& today) {
     QString sql = QStringLiteral("select p.id, p.idagenda, p.fecha, p.horaini, p.minini, p.nombre, p.app1, "
-                                 "p.app2, m.nombre from apuntes p "
+                                 "p.app2, m.nombre, (select x.lopdno from pacientes x where "
+                                 "x.historia=p.historia and p.historia>0) from apuntes p "
                                  "left outer join medicos m on p.idagenda=m.id where 1=1");
     std::vector<QVariant> params;
     if (agenda != 0) {
@@ -306,7 +310,9 @@ std::vector<AppointmentHit> AppointmentStore::search(const std::vector<int>& age
     for (const auto& r : fb::queryRows(dm_.reading(), sql, params))
         out.push_back({toInt(r.at(0)), toInt(r.at(1)), fb::value::toDateTime(r.at(2)).date(),
                        text(r.at(3)).trimmed() + u':' + text(r.at(4)).trimmed(),
-                       appointmentDisplayName(text(r.at(5)), text(r.at(6)), text(r.at(7))),
+                       patientHiddenFromUser(text(r.at(9)).trimmed())
+                           ? kCancelledName
+                           : appointmentDisplayName(text(r.at(5)), text(r.at(6)), text(r.at(7))),
                        text(r.at(8)).trimmed()});
     return out;
 }

@@ -32,6 +32,8 @@ struct AppointmentRow {
     QDateTime fecins;
     int usrmod = 0;
     QDateTime fecmod;
+    // The patient asked for the cancellation of their data and the user is not the administrator.
+    bool patientHidden = false;
 
     QString hora() const { return horaini + u':' + minini; }
     QString displayName() const;

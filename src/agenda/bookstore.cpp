@@ -2,6 +2,7 @@
 
 #include "config/runstate.h"
 #include "db/datamod.h"
+#include "patients/patientrules.h"
 #include "platform/fb/dataset.h"
 #include "platform/fb/fieldvalue.h"
 #include "platform/fb/query.h"
@@ -30,7 +31,8 @@ namespace {
 
 const QString kAppointmentSelect = QStringLiteral(
     "select a.id, a.horaini, a.minini, a.historia, a.nombre, a.app1, a.app2, a.movil, a.telefono, a.obs, "
-    "a.primera, a.seguro, a.tiempo, a.smsenviado, a.emailenviado, a.motivoc, s.nombre, s.agcolor, a.fecha "
+    "a.primera, a.seguro, a.tiempo, a.smsenviado, a.emailenviado, a.motivoc, s.nombre, s.agcolor, a.fecha, "
+    "(select x.lopdno from pacientes x where x.historia=a.historia and a.historia>0) "
     "from apuntes a left outer join seguros s on a.seguro=s.id ");
 
 Appointment appointmentOf(const std::vector<QVariant>& r) {
@@ -53,6 +55,17 @@ Appointment appointmentOf(const std::vector<QVariant>& r) {
     a.motivoc = fb::value::toString(r.at(15)).trimmed();
     a.nomSeguro = fb::value::toString(r.at(16)).trimmed();
     a.colorSeguro = fb::value::toInt64(r.at(17));
+    // A patient who asked for the cancellation of their data is not shown to other users than the
+    // administrator, here as everywhere.
+    if (patientHiddenFromUser(fb::value::toString(r.at(19)).trimmed())) {
+        a.nombre = kCancelledName;
+        a.app1.clear();
+        a.app2.clear();
+        a.movil.clear();
+        a.telefono.clear();
+        a.obs.clear();
+        a.motivoc.clear();
+    }
     return a;
 }
 

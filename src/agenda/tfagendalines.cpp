@@ -189,6 +189,11 @@ void TfAgenda::abrirLinea() {
     try {
         if (owner.id > 0) {
             std::optional<AppointmentRow> row = appointments_->read(owner.id);
+            if (row && row->patientHidden) {
+                ui().info(QStringLiteral("Este paciente ha solicitado la cancelación de sus datos.") +
+                          lineBreak() + QStringLiteral("Sólo el administrador puede acceder a ellos."));
+                return;
+            }
             if (!row) {
                 ui().warning(
                     QStringLiteral("Este apunte ya no existe.") + blankLine() +

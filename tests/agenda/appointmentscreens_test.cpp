@@ -13,6 +13,7 @@
 #include "agenda/tfagbusqueda.h"
 #include "agenda/tfagenda.h"
 #include "agenda/tfagendatabs.h"
+#include "patients/patientrules.h"
 #include "patients/tfbrowsef.h"
 #include "platform/runtime/clock.h"
 
@@ -186,6 +187,39 @@ TEST_F(AppointmentScreensTest, AnAppointmentWhosePatientWasDeletedStillOpensAndS
     ASSERT_TRUE(form.Guardar()) << ui->texts().join(u'|').toStdString();
     EXPECT_EQ(appointments->read(id)->motivoc, QStringLiteral("Control"));
     EXPECT_EQ(appointments->read(id)->historia, 999) << "the link is left as it was";
+}
+
+// A patient who asked for the cancellation of their data: other users than the administrator see
+// "Cancelación LOPD" in the book and the search, and cannot open the appointment.
+TEST_F(AppointmentScreensTest, ACancelledPatientIsMaskedForOtherUsers) {
+    const int id = bookAt("10:00", QStringLiteral("EVA"), 17); // patient 17 withdrew consent
+    const int ana = addOwner(QStringLiteral("ANA ROS"), QStringLiteral("A"));
+    giveAccess(gil, ana);
+    runState().CurrentUserId = ana;
+    context.user = ana;
+    auto tab = openTab();
+    const int line = lineAt(*tab, QStringLiteral("10:00"));
+    EXPECT_EQ(tab->book().day().lines[static_cast<std::size_t>(line)].texto, kCancelledName);
+    EXPECT_TRUE(tab->book().day().lines[static_cast<std::size_t>(line)].telefono.isEmpty());
+    tab->setFormRunner([](AppointmentEditor&) {
+        ADD_FAILURE() << "the form opened";
+        return 0;
+    });
+    tab->setCurrentLine(line);
+    tab->abrirLinea();
+    EXPECT_EQ(ui->shown().back().text,
+              QStringLiteral("Este paciente ha solicitado la cancelación de sus datos.\n"
+                             "Sólo el administrador puede acceder a ellos."));
+    const auto hits = appointments->search({gil}, 0, QStringList{QStringLiteral("EVA")}, true, kToday);
+    ASSERT_EQ(hits.size(), 1u);
+    EXPECT_EQ(hits.front().paciente, kCancelledName);
+
+    runState().CurrentUserId = -1;
+    EXPECT_EQ(
+        appointments->search({gil}, 0, QStringList{QStringLiteral("EVA")}, true, kToday).front().paciente,
+        QStringLiteral("GIL, EVA"))
+        << "the administrator sees it";
+    EXPECT_FALSE(appointments->read(id)->patientHidden);
 }
 
 TEST_F(AppointmentScreensTest, ExistingAppointmentsShowWhoMadeThem) {
