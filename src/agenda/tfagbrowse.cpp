@@ -2,6 +2,7 @@
 
 #include "common/dialogparts.h"
 #include "common/tpvformutils.h"
+#include "patients/patientrules.h"
 #include "platform/fb/error.h"
 #include "platform/runtime/uiservice.h"
 
@@ -81,7 +82,8 @@ void TfagBrowse::load() {
     grid_->setRowCount(static_cast<int>(rows_.size()));
     for (int r = 0; r < static_cast<int>(rows_.size()); ++r) {
         grid_->setItem(r, 0, new QTableWidgetItem(rows_[static_cast<std::size_t>(r)].hora()));
-        grid_->setItem(r, 1, new QTableWidgetItem(rows_[static_cast<std::size_t>(r)].displayName()));
+        const AppointmentRow& row = rows_[static_cast<std::size_t>(r)];
+        grid_->setItem(r, 1, new QTableWidgetItem(row.patientHidden ? kCancelledName : row.displayName()));
     }
     if (!rows_.empty())
         grid_->selectRow(0);
