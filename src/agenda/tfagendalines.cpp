@@ -18,6 +18,31 @@
 
 namespace pv {
 
+namespace {
+
+// The book's messages when what it shows is no longer what is stored.
+void warnAppointmentGone() {
+    ui().warning(QStringLiteral("Este apunte ya no existe.") + blankLine() +
+                 QStringLiteral(
+                     "Probablemente haya sido borrado por otro usuario o desde otra pestaña de la agenda."));
+}
+
+void warnSlotTaken() {
+    ui().warning(
+        QStringLiteral("Este hueco ya ha sido ocupado por otro usuario o desde otra pestaña de la agenda."));
+}
+
+void warnShownDataStale() {
+    ui().warning(
+        QStringLiteral("Los datos que hay actualmente en la base de datos no coinciden con los que tiene en "
+                       "pantalla, probablemente debido a cambios hechos por otro usuario.") +
+        lineBreak() +
+        QStringLiteral("Vamos a actualizar los datos en pantalla y a continuación repita la operación si "
+                       "procede."));
+}
+
+} // namespace
+
 void TfAgenda::reportProblem(const std::exception& e) {
     reportWriteProblem(e);
 }
@@ -195,10 +220,7 @@ void TfAgenda::abrirLinea() {
                 return;
             }
             if (!row) {
-                ui().warning(
-                    QStringLiteral("Este apunte ya no existe.") + blankLine() +
-                    QStringLiteral("Probablemente haya sido borrado por otro usuario o desde otra pestaña de "
-                                   "la agenda."));
+                warnAppointmentGone();
                 refresh();
                 return;
             }
@@ -216,9 +238,7 @@ void TfAgenda::abrirLinea() {
             return;
         }
         if (!appointments_->slotFree(book_->agenda(), day, owner.hora)) {
-            ui().warning(
-                QStringLiteral("Este hueco ya ha sido ocupado por otro usuario o desde otra pestaña de la "
-                               "agenda."));
+            warnSlotTaken();
             rebuildAt(owner.hora);
             return;
         }
@@ -235,8 +255,7 @@ void TfAgenda::abrirLinea() {
         else
             rebuildAt(owner.hora);
     } catch (const SlotTaken&) {
-        ui().warning(QStringLiteral(
-            "Este hueco ya ha sido ocupado por otro usuario o desde otra pestaña de la agenda."));
+        warnSlotTaken();
         rebuildAt(owner.hora);
     } catch (const std::exception& e) {
         reportProblem(e);
@@ -273,10 +292,7 @@ void TfAgenda::EliminarCita() {
     try {
         const std::optional<AppointmentRow> row = appointments_->read(owner.id);
         if (!row) {
-            ui().warning(
-                QStringLiteral("Este apunte ya no existe.") + blankLine() +
-                QStringLiteral("Probablemente haya sido borrado por otro usuario o desde otra pestaña de la "
-                               "agenda."));
+            warnAppointmentGone();
             refresh();
             return;
         }
@@ -289,13 +305,7 @@ void TfAgenda::EliminarCita() {
         shown.historia = owner.historia;
         shown.tiempo = owner.tiempo;
         if (shown.displayName() != owner.texto || !(shown == *row)) {
-            ui().warning(
-                QStringLiteral("Los datos que hay actualmente en la base de datos no coinciden con los que "
-                               "tiene en pantalla, probablemente debido a cambios hechos por otro usuario.") +
-                lineBreak() +
-                QStringLiteral(
-                    "Vamos a actualizar los datos en pantalla y a continuación repita la operación "
-                    "si procede."));
+            warnShownDataStale();
             refresh();
             return;
         }
@@ -306,12 +316,7 @@ void TfAgenda::EliminarCita() {
             return;
         appointments_->remove(shown, book_->swMedicoWagenda());
     } catch (const fb::RowChangedElsewhere&) {
-        ui().warning(
-            QStringLiteral("Los datos que hay actualmente en la base de datos no coinciden con los que tiene "
-                           "en pantalla, probablemente debido a cambios hechos por otro usuario.") +
-            lineBreak() +
-            QStringLiteral("Vamos a actualizar los datos en pantalla y a continuación repita la operación si "
-                           "procede."));
+        warnShownDataStale();
         refresh();
         return;
     } catch (const std::exception& e) {
@@ -420,8 +425,7 @@ void TfAgenda::Pegar() {
         appointments_->move(cut.row, book_->agenda(), day, target.hora, minutes, cut.swMedicoWagenda,
                             book_->swMedicoWagenda());
     } catch (const SlotTaken&) {
-        ui().warning(QStringLiteral(
-            "Este hueco ya ha sido ocupado por otro usuario o desde otra pestaña de la agenda."));
+        warnSlotTaken();
         rebuildAt(target.hora);
         return;
     } catch (const fb::RowChangedElsewhere&) {
