@@ -30,13 +30,15 @@ bool AgendaBook::selectAgenda(int id, const QDate& date) {
     agenda_ = id;
     schedule_ = agendas_.storedSchedule(id);
     const QDate today = clock().now().date();
-    const std::optional<QDate> next = agendas_.primeraConsulta(id, today);
+    // The schedule, holidays and exceptions just read serve both the next consultation date and
+    // the durations of the advanced search.
+    ExceptionsByDate coming = agendas_.exceptionsFrom(id, today);
+    const std::optional<QDate> next = PrimeraConsulta(schedule_, today, agendas_.holidaysFrom(today), coming);
     hasConsultation_ = next.has_value();
     firstConsultation_ = next.value_or(today);
     webSynced_ = store_.webAccount(id).synchronised(webAgendaUrl_);
     observations_ = agendas_.observations(id);
     // Only the coming 90 days' exceptions count for the durations.
-    ExceptionsByDate coming = agendas_.exceptionsFrom(id, today);
     coming.erase(coming.upper_bound(today.addDays(90)), coming.end());
     durations_ = durationChoices(schedule_, coming);
     const QDate shown = date.isValid() ? date : firstConsultation_;

@@ -5,9 +5,12 @@
 
 namespace pv {
 
+bool Period::atMidnight() const {
+    return start.hour() == 0 && start.minute() == 0 && end.hour() == 0 && end.minute() == 0;
+}
+
 bool Period::present() const {
-    const bool zero = start.hour() == 0 && start.minute() == 0 && end.hour() == 0 && end.minute() == 0;
-    return !zero && length > 0;
+    return !atMidnight() && length > 0;
 }
 
 const QStringList& slotLengthChoices() {

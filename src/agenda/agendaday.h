@@ -17,6 +17,8 @@ struct Period {
     int length = 0;
 
     bool present() const;
+    // Start and end both 00:00 (whatever the slot length).
+    bool atMidnight() const;
     bool operator==(const Period&) const = default;
 };
 

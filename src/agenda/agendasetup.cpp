@@ -13,11 +13,6 @@ CalendarCell& cellAt(std::array<std::array<CalendarCell, 7>, 6>& cells, int day,
     return cells[static_cast<std::size_t>(p.week - 1)][static_cast<std::size_t>(p.column - 1)];
 }
 
-bool timesAllZero(const Period& p) {
-    const auto zero = [](const QTime& t) { return t.hour() == 0 && t.minute() == 0; };
-    return zero(p.start) && zero(p.end);
-}
-
 } // namespace
 
 CalendarCell& CalendarMonth::cell(int day) {
@@ -144,7 +139,7 @@ ExceptionEditProblem checkExceptionEdit(const QDate& from, const QDate& to, bool
                                         const Period& afternoon) {
     if (to < from)
         return ExceptionEditProblem::HastaBeforeDesde;
-    if (viene && timesAllZero(morning) && timesAllZero(afternoon))
+    if (viene && morning.atMidnight() && afternoon.atMidnight())
         return ExceptionEditProblem::NoTimes;
     return ExceptionEditProblem::None;
 }

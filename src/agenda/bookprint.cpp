@@ -1,5 +1,7 @@
 #include "agenda/bookprint.h"
 
+#include "agenda/appointmentrules.h"
+
 #include <QLocale>
 
 namespace pv {
@@ -153,26 +155,12 @@ std::unique_ptr<report::MemoryTable> dayListRows(const DayList& day) {
     return rows;
 }
 
-int ownerLine(const DayList& day, int line) {
-    if (line < 0 || line >= static_cast<int>(day.lines.size()))
-        return -1;
-    const DayLine& l = day.lines[static_cast<std::size_t>(line)];
-    if (l.texto != kContinuationText)
-        return line;
-    for (int i = line; i >= 0; --i) {
-        const DayLine& before = day.lines[static_cast<std::size_t>(i)];
-        if (before.id == l.id && before.texto != kContinuationText)
-            return i;
-    }
-    return line;
-}
-
 std::optional<ReminderValues> reminderFor(const DayList& day, int line, const QDate& date,
                                           const QString& agenda) {
-    const int owner = ownerLine(day, line);
-    if (owner < 0)
+    const std::optional<int> owner = appointmentOwnerLine(day, line);
+    if (!owner)
         return std::nullopt;
-    const DayLine& l = day.lines[static_cast<std::size_t>(owner)];
+    const DayLine& l = day.lines[static_cast<std::size_t>(*owner)];
     if (l.texto.isEmpty() || l.isSeparator())
         return std::nullopt;
     return ReminderValues{agenda, longDate(date), l.hora, l.texto};

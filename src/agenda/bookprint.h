@@ -30,7 +30,5 @@ struct ReminderValues {
 };
 std::optional<ReminderValues> reminderFor(const DayList& day, int line, const QDate& date,
                                           const QString& agenda);
-// The line of the appointment that owns a line (itself when it is not a continuation).
-int ownerLine(const DayList& day, int line);
 
 } // namespace pv

@@ -6,11 +6,6 @@ namespace pv {
 
 namespace {
 
-bool timesZero(const Period& p) {
-    const auto zero = [](const QTime& t) { return t.hour() == 0 && t.minute() == 0; };
-    return zero(p.start) && zero(p.end);
-}
-
 // Whether one period of a day can hold the search's duration on the right side of its hour.
 bool periodUsable(const Period& period, bool morning, const SearchCriteria& c) {
     if (!period.present() || c.duracion % period.length != 0)
@@ -71,7 +66,7 @@ std::optional<int> firstFreeLine(const DayList& day, int from) {
 QStringList durationChoices(const FixedSchedule& schedule, const ExceptionsByDate& exceptions) {
     QStringList out;
     const auto add = [&out](const Period& p) {
-        if (timesZero(p) || p.length <= 0)
+        if (p.atMidnight() || p.length <= 0)
             return;
         for (int k = 1; k <= 4; ++k) {
             const QString text = QStringLiteral("%1 min").arg(k * p.length, 3);
