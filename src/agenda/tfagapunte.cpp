@@ -2,9 +2,7 @@
 
 #include "common/dialogparts.h"
 #include "config/runstate.h"
-#include "patients/lookupquery.h"
-#include "patients/tfbrowseb.h"
-#include "patients/tfbrowsef.h"
+#include "patients/patientsearch.h"
 #include "platform/fb/dataset.h"
 #include "platform/fb/error.h"
 #include "platform/runtime/uiservice.h"
@@ -239,39 +237,8 @@ bool Tfagapunte::historiaLeft() {
 }
 
 void Tfagapunte::buscarPaciente(int how) {
-    QVariant chosen;
-    const QString filter = runState().ActivePatientFilter;
-    if (how == 2) {
-        DateBrowseParams p;
-        p.table = QStringLiteral("pacientes");
-        p.columns = {QStringLiteral("historia"), QStringLiteral("fnaci"), QStringLiteral("appnom")};
-        p.titles = {QStringLiteral("Historia"), QStringLiteral("Fec.Nac."), QStringLiteral("Nombre")};
-        p.filter = filter;
-        p.caption = QStringLiteral("Búsqueda de pacientes por fecha de nacimiento");
-        p.orderColumn = 3;
-        chosen = TFBrowsef::browse(dm_, p, this);
-    } else {
-        LookupParams p;
-        p.table = QStringLiteral("pacientes");
-        p.keyField = QStringLiteral("historia");
-        p.keyTitle = QStringLiteral("Historia");
-        if (how == 1) {
-            p.searchField = QStringLiteral("appnom");
-            p.searchTitle = QStringLiteral("Apellidos y nombre");
-            p.field3 = QStringLiteral("fnaci");
-            p.title3 = QStringLiteral("F.Naci.");
-            p.caption = QStringLiteral("Búsqueda de pacientes por apellidos");
-        } else {
-            p.searchField = QStringLiteral("dni");
-            p.searchTitle = QStringLiteral("DNI");
-            p.field3 = QStringLiteral("appnom");
-            p.title3 = QStringLiteral("Apellidos y nombre");
-            p.caption = QStringLiteral("Búsqueda de pacientes por DNI");
-        }
-        p.filter = filter;
-        chosen = TFBrowseb::browse(p, this);
-    }
-    const int historia = chosen.toInt();
+    const int historia =
+        searchPatient(dm_, static_cast<PatientSearchBy>(how), runState().ActivePatientFilter, this);
     if (historia <= 0)
         return;
     toRow();

@@ -8,6 +8,7 @@
 #include "backup/backupfolder.h"
 #include "backup/tfcopiaseg.h"
 #include "backup/tfcopiasegrest.h"
+#include "clinical/tfvisitas.h"
 #include "common/helppages.h"
 #include "config/runstate.h"
 #include "config/tpvconfig.h"
@@ -26,6 +27,26 @@
 #include "users/tfpassword.h"
 
 namespace pv {
+
+namespace {
+
+VisitScreenContext visitScreenContext(const TpvConfig& config, const RunState& run) {
+    VisitScreenContext context;
+    context.user.id = run.CurrentUserId;
+    context.user.name = run.CurrentUserName;
+    context.user.isDoctor = run.CurrentUserIsDoctor;
+    context.user.periods = {config.SeguridadVisitasBorrar, config.SeguridadVisitasModificar,
+                            config.SeguridadObsModificar, config.SeguridadDocBorrar};
+    context.user.parrafoModificar = config.SeguridadParrafoModificar;
+    context.mayEditHistory = run.isAdministrator() || !config.SoloAdmModHist;
+    context.lopdAvisar = config.LopdAvisar;
+    context.smsConfigured = !config.SmsUsu.isEmpty();
+    context.iniPath = config.iniPath();
+    context.activePatientFilter = run.ActivePatientFilter;
+    return context;
+}
+
+} // namespace
 
 void registerScreens(TfMenu& menu, StartupSequence& startup) {
     menu.setScreen(QStringLiteral("miVerLog"), [&menu, &startup] {
@@ -70,6 +91,13 @@ void registerScreens(TfMenu& menu, StartupSequence& startup) {
                           &menu);
         book.AddTab()->start();
         book.exec();
+    });
+    menu.setScreen(QStringLiteral("miVisitas"), [&menu] {
+        const RunState& run = runState();
+        if (!TfVisitas::mayOpen(Tdm::instance(), run.CurrentUserId))
+            return;
+        TfVisitas screen(Tdm::instance(), visitScreenContext(TpvConfig::instance(), run), &menu);
+        screen.exec();
     });
     menu.setScreen(QStringLiteral("miAgendas"), [&menu] {
         AgendaStore store(Tdm::instance());

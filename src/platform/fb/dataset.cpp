@@ -71,6 +71,9 @@ void DataSet::setTable(const TableDescription& table) {
         table_.key << checkedIdentifier(k);
     if (table_.key.isEmpty())
         throw Error(QStringLiteral("The table %1 needs a key to be written.").arg(table_.table));
+    table_.unchecked.clear();
+    for (const QString& c : table.unchecked)
+        table_.unchecked << checkedIdentifier(c);
 }
 
 void DataSet::setParam(const QString& name, const QVariant& value) {
@@ -714,6 +717,8 @@ void DataSet::updateFromTable(Transaction& writer) {
             continue;
         assignments << c + QStringLiteral(" = ?");
         values.push_back(now);
+        if (table_.unchecked.contains(c, Qt::CaseInsensitive))
+            continue;
         // The column must still hold what was read: otherwise someone changed it meanwhile.
         checks << c + QStringLiteral(" is not distinct from ?");
         expected.push_back(before.metaType() == QMetaType::fromType<BlobId>() ? resolve(before) : before);
@@ -723,9 +728,11 @@ void DataSet::updateFromTable(Transaction& writer) {
     for (const QVariant& k : keyValues(old_))
         values.push_back(k);
     values.insert(values.end(), expected.begin(), expected.end());
-    Statement update(writer, QStringLiteral("update %1 set %2 where %3 and %4")
-                                 .arg(table_.table, assignments.join(QStringLiteral(", ")), keyCondition(),
-                                      checks.join(QStringLiteral(" and "))));
+    QString condition = keyCondition();
+    if (!checks.isEmpty())
+        condition += QStringLiteral(" and ") + checks.join(QStringLiteral(" and "));
+    Statement update(writer, QStringLiteral("update %1 set %2 where %3")
+                                 .arg(table_.table, assignments.join(QStringLiteral(", ")), condition));
     update.bindAll(values);
     update.execute();
     if (update.affectedRows() == 0)

@@ -13,6 +13,9 @@ struct TableDescription {
     QString table;
     QStringList columns;
     QStringList key;
+    // Columns written without the check that they still hold what was read: stamps such as who
+    // changed the row last, which every save writes and the last save rightly wins.
+    QStringList unchecked = {};
 };
 
 } // namespace pv::fb
