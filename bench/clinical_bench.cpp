@@ -2,7 +2,7 @@
 // with 500 earlier visits (the practitioner's last visit is that patient's), and moving to the
 // previous and next visit from there. Both are what a practitioner waits for at every patient.
 //
-// The databases are built once and kept in the temporary folder ("pulvana_clinical_bench_1"), so
+// The databases are built once and kept in the temporary folder ("pulvana_clinical_bench_2"), so
 // later runs start at once; delete the folder to build them again.
 
 #include "clinical/tfvisitas.h"
@@ -29,7 +29,7 @@ constexpr int kVisits = 500000;
 constexpr int kBusyPatient = 1; // the patient with 500 visits
 
 QString folder() {
-    const QString path = QDir::temp().filePath(QStringLiteral("pulvana_clinical_bench_1"));
+    const QString path = QDir::temp().filePath(QStringLiteral("pulvana_clinical_bench_2"));
     QDir().mkpath(path);
     return path + QLatin1Char('/');
 }
@@ -42,11 +42,11 @@ EXECUTE BLOCK (N INTEGER = ?, V INTEGER = ?, B INTEGER = ?) AS
   DECLARE J INTEGER = 1;
 BEGIN
   WHILE (I <= N) DO BEGIN
-    INSERT INTO PACIENTES (HISTORIA, NOMBRE, APP1, APP2, APELLIDOS, APPNOM, FNACI, SEXO, SEGURO, TARIFA,
+    INSERT INTO PACIENTES (HISTORIA, NOMBRE, APP1, APP2, APELLIDOS, APPNOM, FNACI, SEXO, PROVINCIA, SEGURO, TARIFA,
         POLIZA, LOPD, LOPDNO, DESACTIVADO)
       VALUES (:I, 'NOMBRE ' || :I, 'APELLIDO' || MOD(:I, 997), 'SEGUNDO', 'APELLIDO' || MOD(:I, 997) || ' SEGUNDO',
         'APELLIDO' || MOD(:I, 997) || ' SEGUNDO, NOMBRE ' || :I, DATEADD(-MOD(:I * 13, 30000) DAY TO DATE '2020-01-01'),
-        'M', 1, 0, '', 'S', IIF(MOD(:I, 500) = 0, 'S', 'N'), 'N');
+        'M', 'PROVINCIA ' || MOD(:I, 50), 1, 0, '', 'S', IIF(MOD(:I, 500) = 0, 'S', 'N'), 'N');
     I = I + 1;
   END
   WHILE (J <= V - B) DO BEGIN
@@ -100,7 +100,8 @@ std::unique_ptr<Tdm> practice() {
             block.execute({kPatients, kVisits, 500});
             tr.commit();
             fb::Transaction stats(db);
-            for (const char* index : {"VISITAS_FECHA", "VISITAS_HISTFECHA", "VIS_PAC"}) {
+            for (const char* index : {"VISITAS_FECHA", "VISITAS_HISTFECHA", "VIS_PAC", "VISITAS_ID_DESC",
+                                      "PACIENTES_HISTORIA_DESC"}) {
                 fb::Statement s(stats, QStringLiteral("SET STATISTICS INDEX %1").arg(QLatin1String(index)));
                 s.execute();
             }

@@ -681,9 +681,13 @@ CREATE INDEX PACIENTES_APPNOM ON PACIENTES (APPNOM);
 ---------------------------------------------------
 CREATE INDEX PACIENTES_APPNOM_AI ON PACIENTES COMPUTED BY (APPNOM COLLATE UNICODE_CI_AI);
 ---------------------------------------------------
+CREATE DESCENDING INDEX PACIENTES_HISTORIA_DESC ON PACIENTES (HISTORIA);
+---------------------------------------------------
 CREATE INDEX VISITAS_FECHA ON VISITAS (FECHA);
 ---------------------------------------------------
 CREATE INDEX VISITAS_HISTFECHA ON VISITAS (HISTORIA, FECHA);
+---------------------------------------------------
+CREATE DESCENDING INDEX VISITAS_ID_DESC ON VISITAS (ID);
 ---------------------------------------------------
 ALTER TABLE "HISTCLILIN" ADD CONSTRAINT "HISTCLILIN_HISTCLICAB" FOREIGN KEY ("IDCAB") REFERENCES "HISTCLICAB" ("ID") ON DELETE CASCADE;
 ---------------------------------------------------

@@ -454,6 +454,9 @@ void TfVisitas::buildHeaderFields(QGridLayout* grid) {
     patientVisits_->setSelectionBehavior(QAbstractItemView::SelectRows);
     patientVisits_->verticalHeader()->hide();
     patientVisits_->horizontalHeader()->setStretchLastSection(true);
+    patientVisits_->setColumnWidth(0, 80);
+    for (int c = 1; c <= 3; ++c)
+        patientVisits_->setColumnWidth(c, 36);
     for (int c = 1; c <= 3; ++c)
         patientVisits_->horizontalHeaderItem(c)->setToolTip(
             QStringLiteral("Años, meses y dias transcurridos") + QLatin1Char('\n') +
@@ -510,6 +513,9 @@ void TfVisitas::showVisit() {
         showStatus();
     showing_ = false;
     fillPractitioners(enteringVisit());
+    // Another visit: what was typed in the dates was taken or dropped with the visit it was for.
+    visitDate_->showField();
+    birth_->showField();
     showVisitFields();
     showPatientPanes();
     showLocks();

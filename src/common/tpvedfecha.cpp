@@ -58,7 +58,11 @@ void TpvDBEdFecha::bind(fb::DataSet* dataSet, const QString& field) {
     field_ = field;
     connect(dataSet, &fb::DataSet::currentRowChanged, this, &TpvDBEdFecha::showField);
     connect(dataSet, &fb::DataSet::resetDone, this, &TpvDBEdFecha::showField);
-    connect(dataSet, &fb::DataSet::stateChanged, this, &TpvDBEdFecha::showField);
+    // A record going into edit keeps what is being typed here; a post or a cancel shows the field.
+    connect(dataSet, &fb::DataSet::stateChanged, this, [this](fb::DataSetState state) {
+        if (state == fb::DataSetState::Browse || state == fb::DataSetState::Inactive)
+            showField();
+    });
     showField();
 }
 

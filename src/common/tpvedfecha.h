@@ -43,12 +43,13 @@ public:
     explicit TpvDBEdFecha(QWidget* parent = nullptr);
     void bind(fb::DataSet* dataSet, const QString& field);
     bool accept();
+    // Shows the field again (a value the program set while the record was in edit).
+    void showField();
 
 protected:
     void focusOutEvent(QFocusEvent* event) override;
 
 private:
-    void showField();
     QPointer<fb::DataSet> dataSet_;
     QString field_;
 };

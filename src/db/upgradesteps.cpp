@@ -81,8 +81,11 @@ const std::map<QString, QString>& indexes() {
         {"HONORARIOS_MS", "CREATE INDEX HONORARIOS_MS ON HONORARIOS (IDMED, IDSEG)"},
         {"HORARIOSA_AGFEC", "CREATE INDEX HORARIOSA_AGFEC ON HORARIOSA (AGENDA, FECHA)"},
         {"PACIENTES_APPNOM", "CREATE INDEX PACIENTES_APPNOM ON PACIENTES (APPNOM)"},
+        {"PACIENTES_HISTORIA_DESC",
+         "CREATE DESCENDING INDEX PACIENTES_HISTORIA_DESC ON PACIENTES (HISTORIA)"},
         {"VISITAS_FECHA", "CREATE INDEX VISITAS_FECHA ON VISITAS (FECHA)"},
         {"VISITAS_HISTFECHA", "CREATE INDEX VISITAS_HISTFECHA ON VISITAS (HISTORIA, FECHA)"},
+        {"VISITAS_ID_DESC", "CREATE DESCENDING INDEX VISITAS_ID_DESC ON VISITAS (ID)"},
     };
     return list;
 }
@@ -545,6 +548,14 @@ const std::vector<UpgradeStep>& mainUpgradeSteps() {
         // The holidays and an agenda's exceptions are read a month, or from a date on, at a time;
         // with a row per date written by every range of every agenda, by this index.
         {108, noIndex("HORARIOSA_AGFEC"), {indexStatement(QStringLiteral("HORARIOSA_AGFEC"))}, false},
+        // The visit screen goes to the last visit, and steps back through the visits, by number
+        // from the highest down; the engine walks an ascending key only upwards.
+        {109, noIndex("VISITAS_ID_DESC"), {indexStatement(QStringLiteral("VISITAS_ID_DESC"))}, false},
+        // The newest patients first: the next history number and the recent provinces.
+        {110,
+         noIndex("PACIENTES_HISTORIA_DESC"),
+         {indexStatement(QStringLiteral("PACIENTES_HISTORIA_DESC"))},
+         false},
     };
     return steps;
 }

@@ -178,8 +178,9 @@ TEST_F(UpgradeTest, OlderShapesOfColumnsAreBroughtToTheCurrentOne) {
         "ALTER TABLE SERVICIOCIA DROP CONSTRAINT UN_SERVICIOCIA_CIATARCOD;"
         "INSERT INTO SERVICIOCIA (ID, CIA, TARIFA, CODIGO) VALUES (1, 1, 0, 'A');"
         "INSERT INTO SERVICIOCIA (ID, CIA, TARIFA, CODIGO) VALUES (2, 1, 0, 'A');"
-        "DROP INDEX VISITAS_HISTFECHA; DROP INDEX PACIENTES_APPNOM_AI; DROP INDEX HORARIOSA_AGFEC;"));
-    EXPECT_EQ(upgrade(), (std::vector<int>{100, 102, 103, 106, 107, 108}))
+        "DROP INDEX VISITAS_HISTFECHA; DROP INDEX PACIENTES_APPNOM_AI; DROP INDEX HORARIOSA_AGFEC;"
+        "DROP INDEX VISITAS_ID_DESC; DROP INDEX PACIENTES_HISTORIA_DESC;"));
+    EXPECT_EQ(upgrade(), (std::vector<int>{100, 102, 103, 106, 107, 108, 109, 110}))
         << "a constraint the data already breaks is left out rather than stopping the practice";
     const SchemaStructure s = structure();
     EXPECT_EQ(s.columnLength(QStringLiteral("COBCAB"), QStringLiteral("OBS")), 120);
@@ -190,6 +191,8 @@ TEST_F(UpgradeTest, OlderShapesOfColumnsAreBroughtToTheCurrentOne) {
     EXPECT_TRUE(s.indexExists(QStringLiteral("VISITAS_HISTFECHA")));
     EXPECT_TRUE(s.indexExists(QStringLiteral("PACIENTES_APPNOM_AI")));
     EXPECT_TRUE(s.indexExists(QStringLiteral("HORARIOSA_AGFEC")));
+    EXPECT_TRUE(s.indexExists(QStringLiteral("VISITAS_ID_DESC")));
+    EXPECT_TRUE(s.indexExists(QStringLiteral("PACIENTES_HISTORIA_DESC")));
     EXPECT_FALSE(run.RestartRequired);
 }
 
