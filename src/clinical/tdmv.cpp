@@ -9,7 +9,6 @@
 #include "platform/fb/query.h"
 #include "platform/fb/unitofwork.h"
 #include "platform/report/reportdata.h"
-#include "platform/rtf/rtf.h"
 #include "platform/runtime/clock.h"
 #include "users/securityperiod.h"
 
@@ -31,11 +30,6 @@ std::vector<std::pair<int, QString>> keyedList(fb::Transaction& tr, const QStrin
     for (const auto& row : fb::queryRows(tr, sql, params))
         out.emplace_back(toInt(row.at(0)), text(row.at(1)));
     return out;
-}
-
-// An entry's text without its formats; an entry stored as plain text is read as it is.
-QString entryText(const QByteArray& memo) {
-    return rtf::isRtf(memo) ? rtf::toPlainText(memo) : rtf::plainTextValue(memo);
 }
 
 // The condition that hides the visits of patients who asked for the cancellation of their data.
@@ -141,10 +135,10 @@ void Tdmv::configureEntries() {
         return userName(r.asInt("MEDICO"));
     });
     entries.addCalculatedField(QStringLiteral("VACIO"), [](const fb::RecordView& r) -> QVariant {
-        return isBlankText(entryText(r.asBytes("MEMO")));
+        return isBlankText(entryPlainText(r.asBytes("MEMO")));
     });
     entries.addCalculatedField(QStringLiteral("CALCCONTENIDOMEMO"), [](const fb::RecordView& r) -> QVariant {
-        return previewText(entryText(r.asBytes("MEMO")));
+        return previewText(entryPlainText(r.asBytes("MEMO")));
     });
     entries.addCalculatedField(QStringLiteral("CALCFECHADISPLAY"), [](const fb::RecordView& r) -> QVariant {
         const QDateTime fecha = r.asDateTime("FECHA");

@@ -8,6 +8,8 @@
 #include <QHash>
 #include <QString>
 #include <QTime>
+#include <QVariant>
+#include <map>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -87,6 +89,30 @@ public:
     fb::DataSet& IbdPac() { return *patient_; }
     fb::DataSet& IbqVisitas() { return *patientVisits_; }
     fb::DataSet& IbdResul() { return *entries_; }
+
+    // The masters the visit's tabs read, each opened afresh with its parameters (read only, unless
+    // said): paragraphs (never the reserved -1), a paragraph's templates, report templates,
+    // printout layouts and clinical-history layouts with their lines, the visits and entries a
+    // clinical history compiles (VACIO per entry), the user's text keys and hidden items ('PAR'
+    // or 'HC'), forms, favourite form sets (editable), a visit's coded diagnoses (editable, with
+    // CALCDESDIA and CALCNOMUSU), the practitioner of a printout and the practice footer and logo.
+    fb::DataSet& IbqPar();
+    fb::DataSet& IbqPlan(int paragraph);
+    fb::DataSet& IbqCabInf();
+    fb::DataSet& IbqLinInf(int header);
+    fb::DataSet& IbqImpresosc();
+    fb::DataSet& IbqImpresosl(int header);
+    fb::DataSet& IbqHistclicab();
+    fb::DataSet& IbqHistclilin(int header);
+    fb::DataSet& IbqVisHc(int historia);
+    fb::DataSet& IbqResHc(int visit, int paragraph);
+    fb::DataSet& IbqTeclastxt();
+    fb::DataSet& IbqPersonalizado(const QString& tipo);
+    fb::DataSet& IbqFormularios();
+    fb::DataSet& IbdFavformu();
+    fb::DataSet& IbdCiepax(int visit);
+    fb::DataSet& IbqMedico(int practitioner);
+    fb::DataSet& IbqConfig();
 
     // The user's tab rights and defaults (the administrator: every tab, layouts 1, template 0).
     VisitUserDefaults userDefaults();
@@ -179,8 +205,14 @@ private:
     void configureEntries();
     fb::Transaction& reading();
 
+    // The data set kept in `slot`, made on first use, opened again with the statement and values.
+    fb::DataSet& reopened(const QString& name, const QString& sql,
+                          const std::vector<std::pair<QString, QVariant>>& params = {});
+    fb::DataSet& made(const QString& name);
+
     Tdm& dm_;
     ClinicalUser user_;
+    std::map<QString, std::unique_ptr<fb::DataSet>> lists_;
     QTime visitTime_;
     std::unique_ptr<fb::DataSet> visit_, patient_, patientVisits_, entries_;
     QHash<int, QString> userNames_;

@@ -1,6 +1,7 @@
 #include "clinical/visitrules.h"
 
 #include "patients/patientrules.h"
+#include "platform/rtf/rtf.h"
 #include "users/securityperiod.h"
 
 #include <QLocale>
@@ -51,6 +52,10 @@ Elapsed elapsedSince(const QDateTime& visit, const QDateTime& now) {
         e.months = QString::number(months) + QLatin1Char('m');
     e.days = QString::number(days) + QLatin1Char('d');
     return e;
+}
+
+QString entryPlainText(const QByteArray& memo) {
+    return rtf::isRtf(memo) ? rtf::toPlainText(memo) : rtf::plainTextValue(memo);
 }
 
 bool isBlankText(const QString& plain) {

@@ -35,6 +35,8 @@ struct Elapsed {
 };
 Elapsed elapsedSince(const QDateTime& visit, const QDateTime& now);
 
+// An entry's text without its formats (RTF, or plain text as older rows hold it).
+QString entryPlainText(const QByteArray& memo);
 // An entry's text counts as empty when every line of it is blank after trimming.
 bool isBlankText(const QString& plain);
 // The one-line preview of an entry: the first 100 characters of its plain text, line feeds and

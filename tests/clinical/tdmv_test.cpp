@@ -373,6 +373,62 @@ TEST_F(TdmvTest, TheVisitsInvoicesIncludeMonthlyAndOtherVisitsInvoicesWithItsLin
     EXPECT_FALSE(invoices[1].ownBillingData);
 }
 
+TEST_F(TdmvTest, TheMastersTheTabsReadLeaveTheReservedParagraphOut) {
+    sql(QStringLiteral("insert into parrafos (id, nombre, recupera) values (-1, 'Parrafo oculto', '.')"));
+    sql(QStringLiteral("insert into parrafos (id, nombre) values (2, 'ALERGIAS')"));
+    for (const char* row : {"(1, 1, 'SEGUNDA', 2)", "(2, 1, 'PRIMERA', 1)", "(3, -1, 'LOPD', 0)"})
+        sql(QStringLiteral("insert into plantillas (id, idparrafo, nombre, orden) values ") +
+            QLatin1String(row));
+    sql(QStringLiteral("insert into informescab (id, nombre) values (1, 'INFORME')"));
+    sql(QStringLiteral("insert into impresoscab (id, nombre) values (1, 'IMPRESO')"));
+    for (const char* table : {"informeslin", "impresoslin"})
+        for (const char* row : {"(1, 1, 2, 1)", "(2, 1, 1, 0)", "(3, 1, -1, 2)"})
+            sql(QStringLiteral("insert into %1 (id, idcab, parrafo, orden) values ")
+                    .arg(QLatin1String(table)) +
+                QLatin1String(row));
+    const QString teclas =
+        QStringLiteral("insert into teclastxt2 (id, idmedico, tecla, txt) values (?, ?, ?, ?)");
+    sql(teclas, {1, kPerez, QStringLiteral("A"), QStringLiteral("Alergia")});
+    sql(teclas, {2, kRuiz, QStringLiteral("B"), QStringLiteral("Otro")});
+    const QString hidden =
+        QStringLiteral("insert into personalizado (id, tipo, idmed, idobj) values (?, ?, ?, ?)");
+    sql(hidden, {1, QStringLiteral("PAR"), kPerez, 2});
+    sql(hidden, {2, QStringLiteral("HC"), kPerez, 1});
+    sql(hidden, {3, QStringLiteral("PAR"), kRuiz, 1});
+    const int v = addVisit(kAna, kNow.addDays(-1));
+    sql(QStringLiteral("insert into ciedia (id, tipo, codigo, capitulo, seccion, \"DESC\") values "
+                       "(1, 'C', 'A00', 1, 1, 'Cólera')"));
+    const QString given =
+        QStringLiteral("insert into ciepax (id, historia, idvis, usuario, coddiag) values (?, ?, ?, ?, ?)");
+    sql(given, {1, kAna, v, -1, QStringLiteral("A00")});
+    sql(given, {2, kAna, v, kPerez, QStringLiteral("ZZ9")});
+    sql(given, {3, kAna, v, 99, QStringLiteral("A00")});
+
+    Tdmv& s = openStore(perez());
+    auto column = [](fb::DataSet& rows, const char* field) {
+        QStringList out;
+        for (bool more = rows.first(); more; more = rows.next())
+            out << rows.value(field).toString().trimmed();
+        return out;
+    };
+    EXPECT_EQ(column(s.IbqPar(), "NOMBRE"),
+              QStringList({QStringLiteral("ALERGIAS"), QStringLiteral("ANAMNESIS")}));
+    EXPECT_EQ(column(s.IbqPlan(1), "NOMBRE"),
+              QStringList({QStringLiteral("PRIMERA"), QStringLiteral("SEGUNDA")}));
+    EXPECT_EQ(column(s.IbqLinInf(1), "PARRAFO"), QStringList({QStringLiteral("1"), QStringLiteral("2")}));
+    EXPECT_EQ(column(s.IbqImpresosl(1), "PARRAFO"), QStringList({QStringLiteral("1"), QStringLiteral("2")}));
+    EXPECT_EQ(column(s.IbqTeclastxt(), "TXT"), QStringList{QStringLiteral("Alergia")});
+    EXPECT_EQ(column(s.IbqPersonalizado(QStringLiteral("PAR")), "IDOBJ"), QStringList{QStringLiteral("2")});
+    fb::DataSet& diagnoses = s.IbdCiepax(v);
+    EXPECT_EQ(
+        column(diagnoses, "CALCDESDIA"),
+        QStringList({QStringLiteral("Cólera"), QStringLiteral("No encontrado"), QStringLiteral("Cólera")}));
+    EXPECT_EQ(column(diagnoses, "CALCNOMUSU"),
+              QStringList({QStringLiteral("Administrador"), QStringLiteral("DRA. PEREZ"),
+                           QStringLiteral("No encontrado")}));
+    EXPECT_EQ(column(s.IbqVisHc(kAna), "ID"), QStringList{QString::number(v)});
+}
+
 TEST_F(TdmvTest, DefaultsAndListsOfTheUser) {
     sql(QStringLiteral(
         "update medicos set permisos='SSSNSSSS', idimpreso=77, idinforme=2, idhistcli=3 where id=1"));
