@@ -168,78 +168,59 @@ void TfVisitas::Ultima() {
     moveTo(store_->lastVisit());
 }
 
-void TfVisitas::Anterior() {
+bool TfVisitas::mayMove() {
     if (enteringVisit()) {
         ui().info(QStringLiteral("Antes debe guardar o borrar la visita actual."));
-        return;
+        return false;
     }
-    if (!postPending())
+    return postPending();
+}
+
+void TfVisitas::stepVisits(bool forward) {
+    if (!mayMove())
         return;
-    const VisitStep step = store_->step(store_->visitId(), false, onlyMine_);
+    const VisitStep step = store_->step(store_->visitId(), forward, onlyMine_);
     if (step.id == 0)
-        ui().info(QStringLiteral("Está en la primera visita"));
+        ui().info(forward ? QStringLiteral("Está en la última visita")
+                          : QStringLiteral("Está en la primera visita"));
     else
         moveTo(step.id);
     if (step.hidden > 0)
         ui().info(hiddenVisitsMessage(step.hidden), QStringLiteral("LOPD"));
+}
+
+void TfVisitas::Anterior() {
+    stepVisits(false);
 }
 
 void TfVisitas::Siguiente() {
-    if (enteringVisit()) {
-        ui().info(QStringLiteral("Antes debe guardar o borrar la visita actual."));
+    stepVisits(true);
+}
+
+void TfVisitas::stepPatient(std::optional<bool> forward) {
+    if (store_->visitId() == 0 && !enteringVisit())
         return;
-    }
-    if (!postPending())
+    if (!mayMove())
         return;
-    const VisitStep step = store_->step(store_->visitId(), true, onlyMine_);
-    if (step.id == 0)
-        ui().info(QStringLiteral("Está en la última visita"));
+    const int historia = store_->historia();
+    const int id = forward ? store_->patientStep(historia, store_->visitId(), *forward, onlyMine_)
+                           : store_->patientLast(historia, onlyMine_);
+    if (id == 0 || id == store_->visitId())
+        ui().info(patientEdgeMessage(forward.has_value() && !*forward, onlyMine_, context_.user.name));
     else
-        moveTo(step.id);
-    if (step.hidden > 0)
-        ui().info(hiddenVisitsMessage(step.hidden), QStringLiteral("LOPD"));
+        moveTo(id);
 }
 
 void TfVisitas::PacienteAnterior() {
-    if (enteringVisit()) {
-        ui().info(QStringLiteral("Antes debe guardar o borrar la visita actual."));
-        return;
-    }
-    if (store_->visitId() == 0 || !postPending())
-        return;
-    const int id = store_->patientStep(store_->historia(), store_->visitId(), false, onlyMine_);
-    if (id == 0)
-        ui().info(patientEdgeMessage(true, onlyMine_, context_.user.name));
-    else
-        moveTo(id);
+    stepPatient(false);
 }
 
 void TfVisitas::PacienteSiguiente() {
-    if (enteringVisit()) {
-        ui().info(QStringLiteral("Antes debe guardar o borrar la visita actual."));
-        return;
-    }
-    if (store_->visitId() == 0 || !postPending())
-        return;
-    const int id = store_->patientStep(store_->historia(), store_->visitId(), true, onlyMine_);
-    if (id == 0)
-        ui().info(patientEdgeMessage(false, onlyMine_, context_.user.name));
-    else
-        moveTo(id);
+    stepPatient(true);
 }
 
 void TfVisitas::PacienteUltima() {
-    if (enteringVisit()) {
-        ui().info(QStringLiteral("Antes debe guardar o borrar la visita actual."));
-        return;
-    }
-    if (store_->visitId() == 0 || !postPending())
-        return;
-    const int id = store_->patientLast(store_->historia(), onlyMine_);
-    if (id == 0 || id == store_->visitId())
-        ui().info(patientEdgeMessage(false, onlyMine_, context_.user.name));
-    else
-        moveTo(id);
+    stepPatient(std::nullopt); // the patient's last visit
 }
 
 void TfVisitas::SoloMisVisitasClick() {

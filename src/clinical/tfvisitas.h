@@ -7,6 +7,7 @@
 #include <QList>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QCheckBox;
 class QComboBox;
@@ -126,6 +127,11 @@ private:
     // Opens a visit after posting what is pending; false when the pending change could not be
     // written (the user was told and the visit stays).
     bool moveTo(int id);
+    // Whether a move may start: no visit being entered, and what is pending written.
+    bool mayMove();
+    void stepVisits(bool forward);
+    // Within the patient: the previous or next visit, or (none) the patient's last.
+    void stepPatient(std::optional<bool> forward);
     bool postPending();
     // The dates typed but not yet left are taken; false (and the message) when one is no date.
     bool acceptTypedDates();

@@ -24,7 +24,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDesktopServices>
 #include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -42,7 +41,6 @@
 #include <QTableWidget>
 #include <QTimeEdit>
 #include <QToolButton>
-#include <QUrl>
 #include <QVBoxLayout>
 
 namespace pv {
@@ -311,17 +309,7 @@ void TfVisitas::buildHeaderFields(QGridLayout* grid) {
         patientFields_->bindText(edit, QLatin1String(f.column), f.upper);
         lockable_.push_back(edit);
         if (QByteArrayLiteral("EMAIL") == f.column) {
-            auto* mail = new QPushButton(QStringLiteral("Email"), page);
-            mail->setObjectName(QStringLiteral("LbEmail"));
-            mail->setFlat(true);
-            mail->setCursor(Qt::PointingHandCursor);
-            connect(mail, &QPushButton::clicked, this, [edit] {
-                const QString address = edit->text().trimmed();
-                if (address.isEmpty())
-                    ui().warning(QStringLiteral("Debe introducir el correo electrónico del paciente."));
-                else
-                    QDesktopServices::openUrl(QUrl(QStringLiteral("mailto:") + address));
-            });
+            QPushButton* mail = emailLink(page, edit);
             grid->addWidget(mail, row, column);
         } else {
             grid->addWidget(caption(f.caption, page), row, column);

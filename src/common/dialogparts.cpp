@@ -1,11 +1,15 @@
 #include "common/dialogparts.h"
 
+#include "platform/runtime/uiservice.h"
+
 #include <QAbstractScrollArea>
+#include <QDesktopServices>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
+#include <QUrl>
 
 namespace pv {
 
@@ -72,6 +76,22 @@ QIcon letterBadge(QChar letter, const QColor& colour) {
     p.setFont(f);
     p.drawText(QRect(0, 0, 16, 16), Qt::AlignCenter, QString(letter));
     return QIcon(pixmap);
+}
+
+QPushButton* emailLink(QWidget* parent, QLineEdit* address) {
+    auto* mail = new QPushButton(QStringLiteral("Email"), parent);
+    mail->setObjectName(QStringLiteral("LbEmail"));
+    mail->setFlat(true);
+    mail->setStyleSheet(QStringLiteral("text-align: left; padding: 0; color: palette(link);"));
+    mail->setCursor(Qt::PointingHandCursor);
+    QObject::connect(mail, &QPushButton::clicked, mail, [address] {
+        const QString to = address->text().trimmed();
+        if (to.isEmpty())
+            ui().warning(QStringLiteral("Debe introducir el correo electrónico del paciente."));
+        else
+            QDesktopServices::openUrl(QUrl(QStringLiteral("mailto:") + to));
+    });
+    return mail;
 }
 
 } // namespace pv

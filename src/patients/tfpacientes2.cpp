@@ -23,7 +23,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDesktopServices>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -32,7 +31,6 @@
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QTabWidget>
-#include <QUrl>
 #include <QVBoxLayout>
 
 namespace pv {
@@ -138,18 +136,7 @@ void TfPacientes2::build() {
         texts_.push_back(e);
         if (f.column == QByteArrayLiteral("EMAIL")) {
             email_ = e;
-            auto* mail = new QPushButton(QStringLiteral("Email"), page);
-            mail->setObjectName(QStringLiteral("LbEmail"));
-            mail->setFlat(true);
-            mail->setStyleSheet(QStringLiteral("text-align: left; padding: 0; color: palette(link);"));
-            mail->setCursor(Qt::PointingHandCursor);
-            connect(mail, &QPushButton::clicked, this, [this] {
-                const QString address = email_->text().trimmed();
-                if (address.isEmpty())
-                    ui().warning(QStringLiteral("Debe introducir el correo electrónico del paciente."));
-                else
-                    QDesktopServices::openUrl(QUrl(QStringLiteral("mailto:") + address));
-            });
+            QPushButton* mail = emailLink(page, email_);
             grid->addWidget(mail, row, 0);
         } else if (f.column != QByteArrayLiteral("DIRECCION2")) {
             grid->addWidget(new QLabel(QString::fromUtf8(f.caption), page), row, 0);
