@@ -8,6 +8,11 @@
 #include "backup/backupfolder.h"
 #include "backup/tfcopiaseg.h"
 #include "backup/tfcopiasegrest.h"
+#include "clinical/paragraphstore.h"
+#include "clinical/tfordenplan.h"
+#include "clinical/tfparrafos.h"
+#include "clinical/tfplantillas.h"
+#include "clinical/tfteclastxt.h"
 #include "clinical/tfvisitas.h"
 #include "common/helppages.h"
 #include "config/runstate.h"
@@ -98,6 +103,27 @@ void registerScreens(TfMenu& menu, StartupSequence& startup) {
             return;
         TfVisitas screen(Tdm::instance(), visitScreenContext(TpvConfig::instance(), run), &menu);
         screen.exec();
+    });
+    menu.setScreen(QStringLiteral("miParrafos"), [&menu] {
+        ParagraphStore store(Tdm::instance());
+        TfParrafos list(store, runState().CurrentUserId,
+                        helpPageUrl(TpvConfig::instance(), QStringLiteral("parrafos")), &menu);
+        list.exec();
+    });
+    menu.setScreen(QStringLiteral("miPlantillas"), [&menu] {
+        ParagraphStore store(Tdm::instance());
+        TfPlantillas window(store, &menu);
+        window.exec();
+    });
+    menu.setScreen(QStringLiteral("miOrdenarplantillas"), [&menu] {
+        ParagraphStore store(Tdm::instance());
+        TfOrdenplan window(store, &menu);
+        window.exec();
+    });
+    menu.setScreen(QStringLiteral("miTeclasdetexto"), [&menu] {
+        ParagraphStore store(Tdm::instance());
+        TfTeclastxt window(store, runState().CurrentUserId, runState().CurrentUserName, false, &menu);
+        window.exec();
     });
     menu.setScreen(QStringLiteral("miAgendas"), [&menu] {
         AgendaStore store(Tdm::instance());

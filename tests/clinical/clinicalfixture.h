@@ -41,6 +41,7 @@ protected:
         sql(QStringLiteral("insert into tarifas (id, cia, nombre) values (5, 2, 'B2')"));
         sql(QStringLiteral(
             "insert into parrafos (id, nombre, recupera, aler) values (1, 'ANAMNESIS', '.', '.')"));
+        sql(QStringLiteral("set generator IDPARRAFOS to 9")); // as the first run leaves it
         addPatient(kAna, QStringLiteral("ANA"), QStringLiteral("GARCIA"));
         addPatient(kLuis, QStringLiteral("LUIS"), QStringLiteral("PEÑA"), QStringLiteral("S"));
         addPatient(kEva, QStringLiteral("EVA"), QStringLiteral("SANZ"), QStringLiteral("N"),
