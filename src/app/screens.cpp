@@ -46,6 +46,7 @@ VisitScreenContext visitScreenContext(const TpvConfig& config, const RunState& r
     context.mayEditHistory = run.isAdministrator() || !config.SoloAdmModHist;
     context.lopdAvisar = config.LopdAvisar;
     context.smsConfigured = !config.SmsUsu.isEmpty();
+    context.templatesAtCaret = config.RicheditAlt == QLatin1String("C");
     context.iniPath = config.iniPath();
     context.activePatientFilter = run.ActivePatientFilter;
     return context;

@@ -3,6 +3,7 @@
 #include "agenda/appointmentstore.h"
 #include "agenda/tfagbrowse.h"
 #include "clinical/visitinvoicelist.h"
+#include "clinical/visitreporttab.h"
 #include "common/fieldbinder.h"
 #include "common/tpvedfecha.h"
 #include "common/writeproblem.h"
@@ -36,6 +37,7 @@ TfVisitas::TfVisitas(Tdm& dm, VisitScreenContext context, QWidget* parent)
     : QDialog(parent), dm_(dm), context_(std::move(context)),
       store_(std::make_unique<Tdmv>(dm, context_.user)) {
     setObjectName(QStringLiteral("TfVisitas"));
+    defaults_ = store_->userDefaults();
     readSettings();
     build();
 }
@@ -95,7 +97,6 @@ void TfVisitas::start() {
     if (started_)
         return;
     started_ = true;
-    defaults_ = store_->userDefaults();
     for (int tab = 0; tab < kVisitTabCount; ++tab)
         tabs_->setTabVisible(tab, tabAllowed(defaults_.rights, static_cast<VisitTab>(tab)));
     newVisit_->setEnabled(tabAllowed(defaults_.rights, VisitTab::Visita));
@@ -127,7 +128,7 @@ bool TfVisitas::acceptTypedDates() {
 }
 
 bool TfVisitas::postPending() {
-    if (!acceptTypedDates())
+    if (!acceptTypedDates() || !report_->flush())
         return false;
     if (!store_->pending())
         return true;

@@ -30,6 +30,7 @@ class FieldBinder;
 class TpvComboBox;
 class TpvDBEdFecha;
 class VisitInvoiceList;
+class VisitReportTab;
 
 // What the visit screen needs to know of the run: who works at it and the practice's settings
 // that change its behaviour.
@@ -38,8 +39,9 @@ struct VisitScreenContext {
     bool mayEditHistory = true; // "Editar datos de la historia" offered
     bool lopdAvisar = true;     // warn after saving a patient without consent
     bool smsConfigured = false;
-    QString iniPath;             // the workstation's "Visitas" settings; empty: none kept
-    QString activePatientFilter; // the patient look-ups' condition for other users
+    bool templatesAtCaret = true; // "RicheditAlt" is "C"
+    QString iniPath;              // the workstation's "Visitas" settings; empty: none kept
+    QString activePatientFilter;  // the patient look-ups' condition for other users
 };
 
 // The visit screen: one visit at a time with its patient, across nine tabs. The visit and its
@@ -92,6 +94,7 @@ public:
 
     Tdmv& store() { return *store_; }
     QTabWidget& tabs() const { return *tabs_; }
+    VisitReportTab& report() const { return *report_; }
     const QList<int>& recentPatients() const { return recent_; }
     const VisitUserDefaults& defaults() const { return defaults_; }
     bool enteringVisit() const;
@@ -124,6 +127,8 @@ private:
     void showPhoto();
     void updateButtons();
     void tabChanged(int index);
+    // Shows the visit on the "Informe" tab (its entries, allergies and earlier visits).
+    void refreshReport();
     // Opens a visit after posting what is pending; false when the pending change could not be
     // written (the user was told and the visit stays).
     bool moveTo(int id);
@@ -189,6 +194,7 @@ private:
     QPlainTextEdit* visitNotes_ = nullptr;
     QPlainTextEdit* patientNotes_ = nullptr;
     VisitInvoiceList* invoices_ = nullptr;
+    VisitReportTab* report_ = nullptr;
     QStatusBar* status_ = nullptr;
     QLabel* statusPanels_[5] = {};
     QPushButton* save_ = nullptr;

@@ -3,6 +3,7 @@
 #include "clinical/tfvisitas.h"
 
 #include "clinical/visitinvoicelist.h"
+#include "clinical/visitreporttab.h"
 #include "common/defaulttemplates.h"
 #include "common/dialogparts.h"
 #include "common/fieldbinder.h"
@@ -13,6 +14,8 @@
 #include "config/runstate.h"
 #include "db/datamod.h"
 #include "db/labeltables.h"
+#include "log/logactions.h"
+#include "log/tpvlog.h"
 #include "patients/customfields.h"
 #include "patients/patientphoto.h"
 #include "patients/tfintrocp.h"
@@ -123,6 +126,11 @@ void TfVisitas::build() {
             break;
         case VisitTab::Servicios:
             page = buildServicesTab();
+            break;
+        case VisitTab::Informe:
+            page = report_ =
+                new VisitReportTab(dm_, context_.user, defaults_.idInforme, context_.templatesAtCaret);
+            report_->setDialogRunner([this](QDialog& d) { return runDialog(d); });
             break;
         default:
             page = new QWidget;
@@ -537,6 +545,8 @@ void TfVisitas::showPatientPanes() {
     showing_ = false;
     if (tabs_->currentIndex() == static_cast<int>(VisitTab::Servicios))
         tabChanged(tabs_->currentIndex());
+    if (tabs_->currentIndex() == static_cast<int>(VisitTab::Informe))
+        refreshReport();
 }
 
 void TfVisitas::showInsurer() {
@@ -684,10 +694,30 @@ void TfVisitas::tabChanged(int index) {
     const auto tab = static_cast<VisitTab>(index);
     if (tab == VisitTab::Observaciones)
         save_->setFocus();
+    if (tab == VisitTab::Informe) {
+        refreshReport();
+        if (store_->visitId() != 0 && TpvLog::exists())
+            TpvLog::instance().post(
+                context_.user.id, LogInformePestana,
+                QStringLiteral("HIST=%1 VISITA=%2").arg(store_->historia()).arg(store_->visitId()));
+    }
     if (tab == VisitTab::Servicios && servicesLoadedFor_ != store_->visitId()) {
         servicesLoadedFor_ = store_->visitId();
         invoices_->show(store_->invoices(servicesLoadedFor_), servicesLoadedFor_);
     }
+}
+
+void TfVisitas::refreshReport() {
+    const fb::DataSet& visits = store_->IbqVisitas();
+    std::vector<RecoverableVisit> earlier;
+    for (int r = 0; r < visits.recordCount(); ++r) {
+        const fb::RecordView row = visits.record(r);
+        earlier.push_back({row.asInt("ID"), row.asDateTime("FECHA"), row.value("CALCMEDICO").toString()});
+    }
+    report_->setRecoverable(std::move(earlier));
+    const bool saved = !enteringVisit() && store_->visitId() != 0;
+    report_->showVisit({saved ? store_->visitId() : 0, store_->historia(),
+                        saved ? store_->IbdVisitas().asInt("MEDICO") : 0});
 }
 
 void TfVisitas::setHistoria(int historia) {

@@ -6,6 +6,7 @@
 #include "support/widgets.h"
 
 #include "clinical/paragraphstore.h"
+#include "clinical/reportentries.h"
 #include "clinical/tfparrafos.h"
 #include "clinical/tfplantillas.h"
 #include "common/tpvrichedit.h"
@@ -98,6 +99,32 @@ TEST_F(ParagraphServerTest, TextKeysOfANewUserAreCreatedOnceFromTwoWorkstations)
     first->store.textKeys(7);
     second->store.textKeys(7);
     EXPECT_EQ(committed(QStringLiteral("select count(*) from teclastxt2 where idmedico=7")).toInt(), 25);
+}
+
+TEST_F(ParagraphServerTest, AnEntrysTextIsNeverWrittenOverAnotherWorkstationsNorIntoADeletedEntry) {
+    sql(QStringLiteral(
+        "insert into pacientes (historia, nombre, app1, appnom) values (1, 'ANA', 'GARCIA', 'GARCIA, ANA')"));
+    sql(QStringLiteral(
+        "insert into visitas (id, historia, fecha, medico) values (1, 1, '2026-12-14 10:00', 1)"));
+    sql(QStringLiteral(
+        "insert into resultados (id, visita, medico, parrafo, activo) values (1, 1, 1, 1, 'S')"));
+    const ClinicalUser user{1, QStringLiteral("DRA. PEREZ"), true, {}, 0};
+    ReportEntries a(first->dm, user);
+    ReportEntries b(second->dm, user);
+    const QByteArray read = a.entries(1).front().memo; // both start from the same empty entry
+    a.saveText(1, read, QByteArray("{\\rtf1 Primero\\par}"));
+    EXPECT_THROW(b.saveText(1, read, QByteArray("{\\rtf1 Segundo\\par}")), fb::RowChangedElsewhere);
+    EXPECT_EQ(committed(QStringLiteral("select memo from resultados where id=1")).toByteArray(),
+              QByteArray("{\\rtf1 Primero\\par}"));
+    EXPECT_TRUE(a.deleteEntry(1, 1, 1));
+    try {
+        b.saveText(1, read, QByteArray("x"));
+        ADD_FAILURE() << "written into a deleted entry";
+    } catch (const fb::RowChangedElsewhere& e) {
+        EXPECT_EQ(e.kind(), fb::RowChangedElsewhere::Kind::Deleted);
+    }
+    EXPECT_THROW(b.toggleActive(1), fb::RowChangedElsewhere);
+    EXPECT_EQ(committed(QStringLiteral("select count(*) from resultados")).toInt(), 0);
 }
 
 } // namespace

@@ -1,0 +1,229 @@
+// The report of a visit on a real database: entries added with their starting text (carried over
+// from the previous visit by date, or the paragraph's default), report templates, recovery from
+// another visit, deletion under the paragraph security period, the allergy panel, and the
+// "Informe" tab of the visit screen driven through its widgets.
+
+#include "clinicalfixture.h"
+#include "support/widgets.h"
+
+#include "clinical/reportentries.h"
+#include "clinical/tfvisitas.h"
+#include "clinical/tfwinplan.h"
+#include "clinical/visitreporttab.h"
+#include "common/tpvrichedit.h"
+#include "log/logactions.h"
+#include "platform/rtf/rtf.h"
+
+#include <QGroupBox>
+#include <QListWidget>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTest>
+
+using namespace pv;
+using pvtest::child;
+
+namespace {
+
+QByteArray rtfOf(const char* text) {
+    return QByteArray("{\\rtf1\\ansi ") + text + "\\par}";
+}
+
+class ReportTest : public pvtest::ClinicalTest {
+protected:
+    static constexpr int kAntecedentes = 2, kAlergias = 3, kPlan = 4;
+    void SetUp() override {
+        ClinicalTest::SetUp();
+        const QString add =
+            QStringLiteral("insert into parrafos (id, nombre, recupera, aler, memo) values (?, ?, ?, ?, ?)");
+        sql(add, {kAntecedentes, QStringLiteral("ANTECEDENTES"), QStringLiteral("S"), QStringLiteral("."),
+                  rtfOf("Sin antecedentes")});
+        sql(add,
+            {kAlergias, QStringLiteral("ALERGIAS"), QStringLiteral("S"), QStringLiteral("S"), QVariant()});
+        sql(add,
+            {kPlan, QStringLiteral("PLAN"), QStringLiteral("."), QStringLiteral("."), QByteArray("  \r\n ")});
+    }
+    void TearDown() override {
+        screen.reset();
+        ClinicalTest::TearDown();
+    }
+    void addEntryRow(int id, int visit, int paragraph, const QByteArray& memo, const QDateTime& fecha) {
+        sql(QStringLiteral("insert into resultados (id, visita, medico, parrafo, fecha, activo, memo) values "
+                           "(?, ?, 1, ?, ?, 'S', ?)"),
+            {id, visit, paragraph, fecha, memo.isEmpty() ? QVariant() : QVariant(memo)});
+        sql(QStringLiteral("set generator IDRESULTADOS to 100"));
+    }
+    QString textOf(int entry) {
+        return rtf::toPlainText(pv::fb::value::toBytes(
+            committed(QStringLiteral("select memo from resultados where id=?"), {entry})));
+    }
+
+    std::unique_ptr<TfVisitas> screen;
+};
+
+TEST_F(ReportTest, ANewEntryStartsFromThePreviousVisitByDateOrTheDefaultText) {
+    ReportEntries report(*dm, perez());
+    const int first = addVisit(kAna, kNow.addDays(-30));
+    // The patient's first visit: the default text.
+    EXPECT_EQ(textOf(report.addEntry(first, kAntecedentes)), QStringLiteral("Sin antecedentes"));
+    // A blank default text gives nothing.
+    EXPECT_EQ(textOf(report.addEntry(first, kPlan)), QString());
+
+    const int later = addVisit(kAna, kNow.addDays(-2));
+    addEntryRow(50, later, kAntecedentes, {}, kNow.addDays(-2)); // written, but left empty
+    const int today = addVisit(kAna, kNow);
+    const int todays = report.addEntry(today, kAntecedentes);
+    EXPECT_EQ(textOf(todays), QString()) << "an empty carried text stays empty";
+
+    // Completing the older visit: its "previous" visit is the latest other one, today's, later by date.
+    sql(QStringLiteral("update resultados set memo=? where id=?"), {rtfOf("Asma"), todays});
+    EXPECT_EQ(textOf(report.addEntry(first, kAntecedentes)), QStringLiteral("Asma"));
+    EXPECT_EQ(report.previousVisit(kAna, first), today);
+
+    EXPECT_EQ(report.addEntry(today, 999), 0);
+    EXPECT_EQ(report.addEntry(today, -1), 0); // the reserved paragraph is never added
+}
+
+TEST_F(ReportTest, ATemplateAddsItsParagraphsInOrderAndTwiceDoublesThem) {
+    ReportEntries report(*dm, perez());
+    const int v = addVisit(kAna, kNow);
+    sql(QStringLiteral("insert into informescab (id, nombre) values (1, 'BASICO')"));
+    sql(QStringLiteral("insert into informescab (id, nombre) values (2, 'VACIO')"));
+    for (auto [id, paragraph, orden] : {std::tuple{1, kPlan, 1}, std::tuple{2, 1, 0}, std::tuple{3, -1, 2}})
+        sql(QStringLiteral("insert into informeslin (id, idcab, parrafo, orden) values (?, 1, ?, ?)"),
+            {id, paragraph, orden});
+    EXPECT_EQ(report.applyTemplate(v, 1).size(), 2u);
+    EXPECT_EQ(report.applyTemplate(v, 1).size(), 2u);
+    EXPECT_TRUE(report.applyTemplate(v, 2).empty());
+    const auto entries = report.entries(v);
+    ASSERT_EQ(entries.size(), 4u);
+    EXPECT_EQ(entries[0].parrafo, 1);
+    EXPECT_EQ(entries[1].parrafo, kPlan);
+}
+
+TEST_F(ReportTest, RecoveringCopiesEveryEntryAsTheVisitsPractitionersNow) {
+    ReportEntries report(*dm, perez());
+    const int old = addVisit(kAna, kNow.addDays(-10));
+    const int v = addVisit(kAna, kNow, kRuiz);
+    addEntryRow(1, old, kAntecedentes, rtfOf("Uno"), kNow.addDays(-10));
+    addEntryRow(2, old, kPlan, rtfOf("Dos"), kNow.addDays(-10));
+    sql(QStringLiteral("update resultados set activo='N' where id=2"));
+    report.recover(old, v, kRuiz);
+    const auto copied = report.entries(v);
+    ASSERT_EQ(copied.size(), 2u);
+    EXPECT_EQ(copied[0].parrafo, kAntecedentes);
+    EXPECT_EQ(copied[0].medico, kRuiz);
+    EXPECT_EQ(copied[0].fecha, kNow);
+    EXPECT_FALSE(copied[1].activo);
+    EXPECT_EQ(rtf::toPlainText(copied[1].memo), QStringLiteral("Dos"));
+}
+
+TEST_F(ReportTest, DeletingAllLeavesExactlyTheLockedEntries) {
+    const int v = addVisit(kAna, kNow.addDays(-20));
+    addEntryRow(1, v, kAntecedentes, rtfOf("viejo"), kNow.addDays(-20));
+    addEntryRow(2, v, kPlan, rtfOf("nuevo"), kNow);
+    addEntryRow(3, v, kPlan, {}, kNow.addDays(-1));
+    ReportEntries report(*dm, perez({}, 10));
+    EXPECT_FALSE(report.deleteEntry(1, kAna, v));
+    EXPECT_EQ(report.deleteAll(v, kAna), 1);
+    const auto left = report.entries(v);
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left[0].id, 1);
+    EXPECT_EQ(logged(),
+              QStringList({QStringLiteral("1|%1|HIST=1 VISITA=%2 PAR=PLAN").arg(LogParrafoBorrar).arg(v),
+                           QStringLiteral("1|%1|HIST=1 VISITA=%2 PAR=PLAN").arg(LogParrafoBorrar).arg(v)}));
+    ReportEntries administrator(*dm, ClinicalTest::administrator());
+    EXPECT_EQ(administrator.deleteAll(v, kAna), 0);
+}
+
+TEST_F(ReportTest, TheAllergyPanelTakesThisVisitOrTheLatestOther) {
+    ReportEntries report(*dm, perez());
+    const int old = addVisit(kAna, kNow.addDays(-10));
+    const int v = addVisit(kAna, kNow);
+    addEntryRow(1, old, kAlergias, rtfOf("Penicilina"), kNow.addDays(-10));
+    auto notes = report.allergies(kAna, v);
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_EQ(notes[0].paragraph, QStringLiteral("ALERGIAS"));
+    EXPECT_EQ(rtf::toPlainText(notes[0].memo), QStringLiteral("Penicilina"));
+    addEntryRow(2, v, kAlergias, rtfOf("Ninguna conocida"), kNow);
+    notes = report.allergies(kAna, v);
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_EQ(rtf::toPlainText(notes[0].memo), QStringLiteral("Ninguna conocida"));
+}
+
+TEST_F(ReportTest, TextKeysNeverAnswerAltX) {
+    sql(QStringLiteral("insert into teclastxt2 (id, idmedico, tecla, txt) values (1, 1, 'A', 'Alergia')"));
+    sql(QStringLiteral("insert into teclastxt2 (id, idmedico, tecla, txt) values (2, 1, 'X', 'Nunca')"));
+    ReportEntries report(*dm, perez());
+    EXPECT_EQ(report.textKey(u'a'), QStringLiteral("Alergia"));
+    EXPECT_EQ(report.textKey(u'X'), QString());
+    EXPECT_EQ(report.textKey(u'B'), QString());
+}
+
+TEST_F(ReportTest, TheInformeTabWritesTheReportWithItsAids) {
+    const int v = addVisit(kAna, kNow);
+    sql(QStringLiteral("insert into teclastxt2 (id, idmedico, tecla, txt) values (1, 1, 'A', 'Alergia')"));
+    sql(QStringLiteral(
+            "insert into plantillas (id, idparrafo, nombre, orden, texto) values (1, 1, 'NORMAL', 0, ?)"),
+        {rtfOf("Normal")});
+    VisitScreenContext context;
+    context.user = perez();
+    context.lopdAvisar = false;
+    context.templatesAtCaret = false;
+    screen = std::make_unique<TfVisitas>(*dm, context);
+    screen->setDialogRunner([](QDialog& dialog) {
+        if (auto* picker = dynamic_cast<TfWinplan*>(&dialog))
+            picker->choose();
+        return int(QDialog::Accepted);
+    });
+    screen->start();
+    ASSERT_EQ(screen->store().visitId(), v);
+    screen->tabs().setCurrentIndex(static_cast<int>(VisitTab::Informe));
+    EXPECT_EQ(logged(), QStringList{QStringLiteral("1|%1|HIST=1 VISITA=%2").arg(LogInformePestana).arg(v)});
+    VisitReportTab& tab = screen->report();
+    EXPECT_TRUE(tab.allergyPanel().title().isEmpty()); // no allergy written for this patient yet
+
+    // ANAMNESIS from the list, typed into, with a text key and a template at the end.
+    QListWidget& list = tab.paragraphList();
+    ASSERT_EQ(list.count(), 4);
+    tab.addParagraph(list.item(1)->data(Qt::UserRole).toInt()); // ANAMNESIS
+    ASSERT_EQ(tab.entriesGrid().rowCount(), 1);
+    TpvRichEdit& editor = tab.editor();
+    QTest::keyClicks(&editor, QStringLiteral("Refiere "));
+    QTest::keyClick(&editor, Qt::Key_A, Qt::AltModifier);
+    QTest::keyClick(&editor, Qt::Key_X, Qt::AltModifier);
+    QTest::keyClick(&editor, Qt::Key_F9);
+    ASSERT_TRUE(tab.flush());
+    EXPECT_EQ(textOf(tab.currentEntry()), QStringLiteral("Refiere Alergia Normal"));
+    EXPECT_EQ(tab.entriesGrid().item(0, 6)->text(), QStringLiteral("Refiere Alergia Normal"));
+
+    // Another visit: the text of the current entry is written before the move.
+    QTest::keyClicks(&editor, QStringLiteral(" y tos"));
+    const int entry = tab.currentEntry();
+    screen->Anterior();
+    EXPECT_EQ(textOf(entry), QStringLiteral("Refiere Alergia Normal y tos"));
+
+    // Deleting asks and logs.
+    screen->Siguiente();
+    ui->clear();
+    ui->thenAnswer(Answer::Yes);
+    tab.Eliminar();
+    EXPECT_EQ(tab.entriesGrid().rowCount(), 0);
+    EXPECT_TRUE(logged().last().startsWith(QStringLiteral("1|%1|").arg(LogParrafoBorrar)));
+}
+
+TEST_F(ReportTest, WithoutAVisitNothingIsWritten) {
+    VisitScreenContext context;
+    context.user = perez();
+    screen = std::make_unique<TfVisitas>(*dm, context);
+    screen->start();
+    ui->clear();
+    screen->report().addParagraph(1);
+    EXPECT_EQ(ui->texts(),
+              QStringList{QStringLiteral("Debe crear una visita para poder insertar párrafos.\nPara crear "
+                                         "una visita clique el botón \"Nueva visita\" situado en la "
+                                         "esquina inferior izquierda.")});
+    EXPECT_EQ(count(QStringLiteral("select count(*) from resultados")), 0);
+}
+
+} // namespace
