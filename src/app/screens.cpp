@@ -31,6 +31,8 @@
 #include "users/tfmedicos.h"
 #include "users/tfpassword.h"
 
+#include <QDir>
+
 namespace pv {
 
 namespace {
@@ -47,6 +49,10 @@ VisitScreenContext visitScreenContext(const TpvConfig& config, const RunState& r
     context.lopdAvisar = config.LopdAvisar;
     context.smsConfigured = !config.SmsUsu.isEmpty();
     context.templatesAtCaret = config.RicheditAlt == QLatin1String("C");
+    context.printoutStyle = {config.Rnom(), run.ParagraphFont, run.TitleFont};
+    context.zipPassword = config.Pwdzip;
+    context.zipFolder = QDir(config.PathZip).absolutePath() + QLatin1Char('/');
+    context.reportCopies = run.CopiasInforme;
     context.iniPath = config.iniPath();
     context.activePatientFilter = run.ActivePatientFilter;
     return context;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "clinical/tdmv.h"
+#include "clinical/visitreporttab.h"
 #include "patients/patientsearch.h"
 
 #include <QDialog>
@@ -30,7 +31,6 @@ class FieldBinder;
 class TpvComboBox;
 class TpvDBEdFecha;
 class VisitInvoiceList;
-class VisitReportTab;
 
 // What the visit screen needs to know of the run: who works at it and the practice's settings
 // that change its behaviour.
@@ -40,6 +40,10 @@ struct VisitScreenContext {
     bool lopdAvisar = true;     // warn after saving a patient without consent
     bool smsConfigured = false;
     bool templatesAtCaret = true; // "RicheditAlt" is "C"
+    PrintoutStyle printoutStyle;  // the practice's name and report fonts
+    QString zipPassword;          // Pwdzip
+    QString zipFolder;            // PathZip, ending in a separator
+    int reportCopies = 1;         // "CopiasInforme"
     QString iniPath;              // the workstation's "Visitas" settings; empty: none kept
     QString activePatientFilter;  // the patient look-ups' condition for other users
 };
@@ -129,6 +133,7 @@ private:
     void tabChanged(int index);
     // Shows the visit on the "Informe" tab (its entries, allergies and earlier visits).
     void refreshReport();
+    ReportTabSettings reportSettings() const;
     // Opens a visit after posting what is pending; false when the pending change could not be
     // written (the user was told and the visit stays).
     bool moveTo(int id);

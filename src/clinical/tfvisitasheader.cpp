@@ -128,8 +128,7 @@ void TfVisitas::build() {
             page = buildServicesTab();
             break;
         case VisitTab::Informe:
-            page = report_ =
-                new VisitReportTab(dm_, context_.user, defaults_.idInforme, context_.templatesAtCaret);
+            page = report_ = new VisitReportTab(dm_, context_.user, reportSettings());
             report_->setDialogRunner([this](QDialog& d) { return runDialog(d); });
             break;
         default:
@@ -483,6 +482,18 @@ void TfVisitas::fillPractitioners(bool activeOnly) {
         practitioner_->LoadInt(name, id);
     if (!visit.isOpen() || visit.currentRow() < 0 || !practitioner_->SetKeyInt(visit.asInt("MEDICO")))
         practitioner_->setCurrentIndex(-1);
+}
+
+ReportTabSettings TfVisitas::reportSettings() const {
+    ReportTabSettings settings;
+    settings.defaultTemplate = defaults_.idInforme;
+    settings.defaultLayout = defaults_.idImpreso;
+    settings.templatesAtCaret = context_.templatesAtCaret;
+    settings.style = context_.printoutStyle;
+    settings.zipPassword = context_.zipPassword;
+    settings.zipFolder = context_.zipFolder;
+    settings.copies = context_.reportCopies;
+    return settings;
 }
 
 void TfVisitas::showVisitFields() {

@@ -9,10 +9,16 @@
 #include "common/writeproblem.h"
 #include "config/runstate.h"
 #include "db/datamod.h"
+#include "log/logactions.h"
+#include "log/tpvlog.h"
 #include "platform/fb/query.h"
+#include "platform/report/render.h"
+#include "platform/report/report.h"
+#include "platform/report/tfpreview.h"
 #include "platform/rtf/rtf.h"
 #include "platform/runtime/clock.h"
 #include "platform/runtime/uiservice.h"
+#include "platform/zip/encryptedzip.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -49,10 +55,8 @@ QString noVisitMessage() {
 
 } // namespace
 
-VisitReportTab::VisitReportTab(Tdm& dm, const ClinicalUser& user, int defaultTemplate, bool templatesAtCaret,
-                               QWidget* parent)
-    : QWidget(parent), dm_(dm), entries_(dm, user), aids_(dm), defaultTemplate_(defaultTemplate),
-      templatesAtCaret_(templatesAtCaret) {
+VisitReportTab::VisitReportTab(Tdm& dm, const ClinicalUser& user, ReportTabSettings settings, QWidget* parent)
+    : QWidget(parent), dm_(dm), entries_(dm, user), aids_(dm), settings_(std::move(settings)) {
     setObjectName(QStringLiteral("TsInforme"));
     paragraphs_ = new QListWidget(this);
     paragraphs_->setObjectName(QStringLiteral("LbParrafos"));
@@ -172,6 +176,7 @@ VisitReportTab::VisitReportTab(Tdm& dm, const ClinicalUser& user, int defaultTem
         buttons->addWidget(b);
     }
     buttons->addStretch();
+    buttons->addWidget(buildPrintButtons());
     for (auto [key, row] : {std::pair{Qt::Key_F5, 0}, std::pair{Qt::Key_F6, -1}, std::pair{Qt::Key_F7, 1},
                             std::pair{Qt::Key_F8, 2}}) {
         auto* shortcut =
@@ -207,13 +212,139 @@ void VisitReportTab::buildLists() {
     for (const auto& row :
          fb::queryRows(dm_.reading(), QStringLiteral("select id, nombre from informescab order by nombre")))
         templates_->addItem(fb::value::toString(row.at(1)), static_cast<int>(fb::value::toInt64(row.at(0))));
-    const int start = templates_->findData(defaultTemplate_ > 1 ? defaultTemplate_ : 1);
+    const int start = templates_->findData(settings_.defaultTemplate > 1 ? settings_.defaultTemplate : 1);
     templates_->setCurrentIndex(start >= 0 ? start : templates_->findData(1));
     // Allergy paragraphs are read once; a catalogue without any hides the panel for good.
     const bool anyAllergy = fb::queryExists(
         dm_.reading(), QStringLiteral("select first 1 id from parrafos where id>0 and aler='S'"));
     allergyBox_->setVisible(anyAllergy);
     findChild<QPushButton*>(QStringLiteral("BbAlergias"))->setEnabled(anyAllergy);
+}
+
+QWidget* VisitReportTab::buildPrintButtons() {
+    auto* box = new QWidget(this);
+    auto* row = new QHBoxLayout(box);
+    row->setContentsMargins(0, 0, 0, 0);
+    // The current entry alone.
+    for (auto [name, caption, mode] :
+         {std::tuple{"BbVerParrafo", "Ver", u'V'}, std::tuple{"BbImprimirParrafo", "Imprimir", u'I'}}) {
+        QPushButton* b = namedButton(box, name, QString::fromUtf8(caption));
+        b->setAutoDefault(false);
+        b->setToolTip(QStringLiteral("El párrafo actual"));
+        connect(b, &QPushButton::clicked, this, [this, mode = QChar(mode)] { printEntry(mode); });
+        row->addWidget(b);
+    }
+    row->addSpacing(12);
+    // The whole visit through the user's layout, or the one picked from the arrow's list.
+    const auto layouts =
+        fb::queryRows(dm_.reading(), QStringLiteral("select id, nombre from impresoscab order by nombre"));
+    for (auto [name, caption, mode] :
+         {std::tuple{"BbVerInforme", "Ver", u'V'}, std::tuple{"BbImprimirInforme", "Imprimir", u'I'},
+          std::tuple{"BbZipInforme", "Zip", u'P'}}) {
+        auto* b = new QToolButton(box);
+        b->setObjectName(QLatin1String(name));
+        b->setText(QString::fromUtf8(caption));
+        b->setPopupMode(QToolButton::MenuButtonPopup);
+        auto* menu = new QMenu(b);
+        for (const auto& layout : layouts) {
+            const int id = static_cast<int>(fb::value::toInt64(layout.at(0)));
+            QAction* item = menu->addAction(fb::value::toString(layout.at(1)));
+            item->setCheckable(true);
+            item->setChecked(id == settings_.defaultLayout);
+            connect(item, &QAction::triggered, this,
+                    [this, id, mode = QChar(mode)] { printVisit(mode, id); });
+        }
+        b->setMenu(menu);
+        connect(b, &QToolButton::clicked, this,
+                [this, mode = QChar(mode)] { printVisit(mode, settings_.defaultLayout); });
+        row->addWidget(b);
+    }
+    return box;
+}
+
+void VisitReportTab::send(const report::PreparedReport& pages, QChar mode, const QString& title) {
+    if (output_) {
+        output_(pages, mode);
+        return;
+    }
+    if (mode == u'V') {
+        report::TfPreview preview(pages, report::PreviewOptions{true, true, title}, this);
+        preview.exec();
+    } else {
+        report::printPrepared(pages, report::PrintOptions{settings_.copies, -1}, this);
+    }
+}
+
+void VisitReportTab::printVisit(QChar mode, int layout) {
+    if (!requireVisit() || !flush())
+        return;
+    const QString file = QStringLiteral("Visita-%1").arg(visit_.id);
+    if (mode == u'P' && settings_.zipPassword.isEmpty()) {
+        ui().info(QStringLiteral("No tiene definida una contraseña para los ficheros zip.\nPara definir la "
+                                 "contraseña vaya al menú\n"
+                                 "Configuracion -> Configuracion -> Contraseña Zip\n\nCONSEJO: Antes de "
+                                 "enviar un informe médico por "
+                                 "e-mail utilice la\nopción de cifrado para dar cumplimiento al artículo 26 "
+                                 "RD 994/1999\nLOPD: \" La "
+                                 "transmisión de datos de carácter personal a través de\nredes de "
+                                 "telecomunicaciones se realizará cifrando "
+                                 "dichos datos o\nbien utilizando cualquier mecanismo que garantice que "
+                                 "la\ninformación no sea inteligible "
+                                 "ni manipulada por terceros.\""));
+        return;
+    }
+    PrintoutBuilder builder(dm_, entries_.user(), settings_.style);
+    const auto built = builder.visitPrintout(visit_.id, layout);
+    if (const auto* refusal = std::get_if<PrintoutRefusal>(&built)) {
+        const QString layoutName = fb::value::toString(fb::queryValue(
+            dm_.reading(), QStringLiteral("select nombre from impresoscab where id=?"), {layout}));
+        if (*refusal == PrintoutRefusal::NoPractitioner)
+            ui().error(printoutRefusalText(*refusal, layoutName.trimmed()));
+        else
+            ui().info(printoutRefusalText(*refusal, layoutName.trimmed()));
+        return;
+    }
+    const VisitPrintout& printout = std::get<VisitPrintout>(built);
+    const report::PreparedReport pages = printout.prepare();
+    const QString comment = QStringLiteral("HIST=%1 VISITA=%2 INF=%3")
+                                .arg(visit_.historia)
+                                .arg(visit_.id)
+                                .arg(printout.layoutName);
+    if (mode != u'P') {
+        if (TpvLog::exists())
+            TpvLog::instance().post(entries_.user().id, mode == u'V' ? LogInformeVer : LogInformeImprimir,
+                                    comment);
+        send(pages, mode, file);
+        return;
+    }
+    // The PDF goes from memory into the encrypted archive: the report is never on disk in the clear.
+    const QByteArray pdf = report::pdfBytes(
+        pages, report::PdfMetadata{file, settings_.style.practiceName, file, QStringLiteral("Pulvana")});
+    if (!zip::writeEncryptedZip(settings_.zipFolder + file + QStringLiteral(".zip"),
+                                file + QStringLiteral(".pdf"), pdf, settings_.zipPassword)) {
+        ui().error(
+            QStringLiteral("No se ha podido crear el fichero %1.zip en %2").arg(file, settings_.zipFolder));
+        return;
+    }
+    if (TpvLog::exists())
+        TpvLog::instance().post(entries_.user().id, LogInformeZip, comment);
+    ui().info(QStringLiteral("Se ha creado el fichero %1.zip en su escritorio.").arg(file));
+}
+
+void VisitReportTab::printEntry(QChar mode) {
+    const int row = grid_->currentRow();
+    if (row < 0 || row >= static_cast<int>(rows_.size()) || !flush())
+        return;
+    const ReportEntry& entry = rows_.at(static_cast<std::size_t>(row));
+    PrintoutBuilder builder(dm_, entries_.user(), settings_.style);
+    const report::PreparedReport pages = builder.entryPrintout(visit_.id, entry.id).prepare();
+    if (TpvLog::exists())
+        TpvLog::instance().post(entries_.user().id, mode == u'V' ? LogParrafoVer : LogParrafoImprimir,
+                                QStringLiteral("HIST=%1 VISITA=%2 PAR=%3")
+                                    .arg(visit_.historia)
+                                    .arg(visit_.id)
+                                    .arg(entry.paragraphName));
+    send(pages, mode, entry.paragraphName);
 }
 
 void VisitReportTab::fillParagraphs() {
@@ -482,8 +613,8 @@ void VisitReportTab::insertTemplate() {
     QTextDocument chosen;
     rtf::read(entries_.templateText(picker.idSeleccionado), chosen);
     QTextCursor cursor(editor_->document());
-    cursor.setPosition(templatesAtCaret_ ? std::min(caret, editor_->document()->characterCount() - 1)
-                                         : editor_->document()->characterCount() - 1);
+    cursor.setPosition(settings_.templatesAtCaret ? std::min(caret, editor_->document()->characterCount() - 1)
+                                                  : editor_->document()->characterCount() - 1);
     cursor.insertFragment(QTextDocumentFragment(&chosen));
     editor_->document()->setModified(true);
 }

@@ -2,6 +2,7 @@
 
 #include "clinical/paragraphstore.h"
 #include "clinical/reportentries.h"
+#include "clinical/visitprintout.h"
 
 #include <QWidget>
 #include <functional>
@@ -18,6 +19,17 @@ namespace pv {
 
 class TpvRichEdit;
 
+// What the report tab takes from the user and the practice.
+struct ReportTabSettings {
+    int defaultTemplate = 0;      // the user's report template (MEDICOS.IDINFORME)
+    int defaultLayout = 1;        // the user's printout layout (MEDICOS.IDIMPRESO)
+    bool templatesAtCaret = true; // "RicheditAlt" "C": a template goes in at the caret, else at the end
+    PrintoutStyle style;
+    QString zipPassword; // Pwdzip
+    QString zipFolder;   // PathZip, ending in a separator
+    int copies = 1;      // "CopiasInforme"
+};
+
 // The visit being written, as the report tab needs it.
 struct ReportVisit {
     int id = 0; // 0: no saved visit
@@ -33,9 +45,7 @@ struct ReportVisit {
 class VisitReportTab : public QWidget {
     Q_OBJECT
 public:
-    // `templatesAtCaret`: a template goes in at the caret ("RicheditAlt" "C"), else at the end.
-    VisitReportTab(Tdm& dm, const ClinicalUser& user, int defaultTemplate, bool templatesAtCaret,
-                   QWidget* parent = nullptr);
+    VisitReportTab(Tdm& dm, const ClinicalUser& user, ReportTabSettings settings, QWidget* parent = nullptr);
 
     // Shows a visit's entries (and its allergies when the visit changed).
     void showVisit(const ReportVisit& visit);
@@ -56,6 +66,14 @@ public:
     bool insertTextKey(QChar letter);
     void TeclasDeTexto();
     void Personalizar();
+    // The visit's printout through a layout: 'V' preview, 'I' print, 'P' the protected ZIP.
+    void printVisit(QChar mode, int layout);
+    // The current entry alone: 'V' preview, 'I' print.
+    void printEntry(QChar mode);
+    // Where previews and prints go (tests look at the pages instead).
+    void setOutput(std::function<void(const report::PreparedReport&, QChar mode)> output) {
+        output_ = std::move(output);
+    }
     // Writes the editor's text when it changed; false (and the message) when it could not be.
     bool flush();
 
@@ -71,6 +89,8 @@ protected:
 
 private:
     void buildLists();
+    QWidget* buildPrintButtons();
+    void send(const report::PreparedReport& pages, QChar mode, const QString& title);
     void fillParagraphs();
     void reload(int selectId);
     void showEntry();
@@ -81,8 +101,7 @@ private:
     Tdm& dm_;
     ReportEntries entries_;
     ParagraphStore aids_;
-    int defaultTemplate_;
-    bool templatesAtCaret_;
+    ReportTabSettings settings_;
     ReportVisit visit_;
     std::vector<ReportEntry> rows_;
     std::vector<RecoverableVisit> recoverable_;
@@ -93,6 +112,7 @@ private:
     QByteArray shownText_;
     bool showing_ = false;
     std::function<int(QDialog&)> runner_;
+    std::function<void(const report::PreparedReport&, QChar)> output_;
 
     QListWidget* paragraphs_ = nullptr;
     QComboBox* templates_ = nullptr;

@@ -4,6 +4,7 @@
 #include "platform/report/units.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QBuffer>
 #include <QFile>
 #include <QPageLayout>
 #include <QPainter>
@@ -138,29 +139,53 @@ QImage pageImage(const PreparedReport& report, int index, double dotsPerInch) {
     return image;
 }
 
+namespace {
+
+// Paints every page into the PDF writer (on a file or a device).
+bool paintPdf(const PreparedReport& report, QPdfWriter& writer, const PdfMetadata& metadata) {
+    writer.setResolution(static_cast<int>(kDotsPerInch));
+    writer.setTitle(metadata.title);
+    writer.setCreator(metadata.creator);
+    writer.setPageLayout(pageLayoutOf(report.page(0)));
+    QPainter painter;
+    if (!painter.begin(&writer))
+        return false;
+    for (int i = 0; i < report.pageCount(); ++i) {
+        if (i > 0) {
+            writer.setPageLayout(pageLayoutOf(report.page(i)));
+            writer.newPage();
+        }
+        paintPage(painter, report, i);
+    }
+    return painter.end();
+}
+
+} // namespace
+
 bool writePdf(const PreparedReport& report, const QString& path, const PdfMetadata& metadata) {
     if (report.pageCount() == 0)
         return false;
     {
         QPdfWriter writer(path);
-        writer.setResolution(static_cast<int>(kDotsPerInch));
-        writer.setTitle(metadata.title);
-        writer.setCreator(metadata.creator);
-        writer.setPageLayout(pageLayoutOf(report.page(0)));
-        QPainter painter;
-        if (!painter.begin(&writer))
-            return false;
-        for (int i = 0; i < report.pageCount(); ++i) {
-            if (i > 0) {
-                writer.setPageLayout(pageLayoutOf(report.page(i)));
-                writer.newPage();
-            }
-            paintPage(painter, report, i);
-        }
-        if (!painter.end())
+        if (!paintPdf(report, writer, metadata))
             return false;
     }
     return QFile::exists(path) && setPdfInfo(path, metadata);
+}
+
+QByteArray pdfBytes(const PreparedReport& report, const PdfMetadata& metadata) {
+    if (report.pageCount() == 0)
+        return {};
+    QByteArray bytes;
+    {
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        QPdfWriter writer(&buffer);
+        if (!paintPdf(report, writer, metadata))
+            return {};
+    }
+    const QByteArray described = withPdfInfo(bytes, metadata);
+    return described.isEmpty() ? bytes : described;
 }
 
 } // namespace pv::report

@@ -27,6 +27,9 @@ struct PdfMetadata {
 
 // Writes every page to a PDF file, without asking anything; false when the file cannot be written.
 bool writePdf(const PreparedReport& report, const QString& path, const PdfMetadata& metadata);
+// The same PDF in memory (for archives that must never hold it in the clear on disk); empty when
+// there is nothing to write.
+QByteArray pdfBytes(const PreparedReport& report, const PdfMetadata& metadata);
 
 // The paper of a prepared page, upright or turned, without margins.
 QPageLayout pageLayoutOf(const PreparedPage& page);
