@@ -2,6 +2,7 @@
 
 #include "agenda/appointmentstore.h"
 #include "agenda/tfagbrowse.h"
+#include "clinical/tfbuscador.h"
 #include "clinical/visitinvoicelist.h"
 #include "clinical/visitreporttab.h"
 #include "common/fieldbinder.h"
@@ -363,14 +364,29 @@ void TfVisitas::Borrar() {
 }
 
 void TfVisitas::ClicDesdeBuscador(int idVisita, int idRes) {
-    (void)idRes; // the entry list arrives with the report tab
     if (enteringVisit())
         store_->cancelNewVisit();
     else if (!postPending())
         return;
-    if (tabs_->isTabEnabled(static_cast<int>(VisitTab::Informe)))
-        tabs_->setCurrentIndex(static_cast<int>(VisitTab::Informe));
+    if (store_->checkVisit(idVisita) == VisitCheck::Hidden) {
+        ui().info(QStringLiteral("Este paciente ha solicitado la cancelación de sus datos.") + lineBreak() +
+                  QStringLiteral("Sólo el administrador puede acceder a ellos."));
+        return;
+    }
     moveTo(idVisita);
+    const int informe = static_cast<int>(VisitTab::Informe);
+    if (tabs_->isTabVisible(informe)) {
+        tabs_->setCurrentIndex(informe);
+        report_->selectEntry(idRes);
+    }
+}
+
+TfBuscador& TfVisitas::buscador() {
+    if (!searcher_)
+        searcher_ = std::make_unique<TfBuscador>(
+            dm_, context_.user.id, [this] { return store_->historia(); },
+            [this](int visit, int entry) { ClicDesdeBuscador(visit, entry); }, this);
+    return *searcher_;
 }
 
 void TfVisitas::done(int result) {

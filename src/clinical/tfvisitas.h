@@ -30,6 +30,7 @@ namespace pv {
 class FieldBinder;
 class TpvComboBox;
 class TpvDBEdFecha;
+class TfBuscador;
 class VisitInvoiceList;
 
 // What the visit screen needs to know of the run: who works at it and the practice's settings
@@ -92,6 +93,8 @@ public:
     void chooseRecent(int historia);
     // Opens a visit from another window (the paragraph search) on the "Informe" tab.
     void ClicDesdeBuscador(int idVisita, int idRes);
+    // The paragraph search window (made on first use).
+    TfBuscador& buscador();
 
     // How the windows it opens are run (tests answer them instead of a modal loop).
     void setDialogRunner(std::function<int(QDialog&)> runner);
@@ -200,6 +203,7 @@ private:
     QPlainTextEdit* patientNotes_ = nullptr;
     VisitInvoiceList* invoices_ = nullptr;
     VisitReportTab* report_ = nullptr;
+    std::unique_ptr<TfBuscador> searcher_; // made at the first search, freed with the screen
     QStatusBar* status_ = nullptr;
     QLabel* statusPanels_[5] = {};
     QPushButton* save_ = nullptr;

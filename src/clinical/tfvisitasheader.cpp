@@ -2,6 +2,7 @@
 // visits, the security panel and the commands that act on the visit's patient.
 #include "clinical/tfvisitas.h"
 
+#include "clinical/tfbuscador.h"
 #include "clinical/visitinvoicelist.h"
 #include "clinical/visitreporttab.h"
 #include "common/defaulttemplates.h"
@@ -130,6 +131,10 @@ void TfVisitas::build() {
         case VisitTab::Informe:
             page = report_ = new VisitReportTab(dm_, context_.user, reportSettings());
             report_->setDialogRunner([this](QDialog& d) { return runDialog(d); });
+            report_->setSearchOpener([this] {
+                buscador().show();
+                buscador().raise();
+            });
             break;
         default:
             page = new QWidget;

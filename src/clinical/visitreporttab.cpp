@@ -153,6 +153,11 @@ VisitReportTab::VisitReportTab(Tdm& dm, const ClinicalUser& user, ReportTabSetti
         {"BbSiguientePar", ">", "Párrafo siguiente (F7)", [this] { moveToEntry(grid_->currentRow() + 1); }},
         {"BbUltimoPar", ">|", "Ultimo párrafo (F8)", [this] { moveToEntry(grid_->rowCount() - 1); }},
         {"BbTeclas", "Teclas de texto", "Ventana de teclas de texto (F4)", [this] { TeclasDeTexto(); }},
+        {"BbBuscador", "Buscar", "Buscador de párrafos",
+         [this] {
+             if (openSearch_)
+                 openSearch_();
+         }},
         {"BbAlergias", "Alergias", "Activar / Desactivar la vista de alergias",
          [this] { allergyBox_->setVisible(!allergyBox_->isVisible()); }},
         {"BbAyudaInforme", "?", "",
@@ -583,6 +588,12 @@ void VisitReportTab::EliminarTodos() {
     if (kept > 0)
         ui().info(
             QStringLiteral("Debido a la configuración de seguridad alguno de los párrafo no se ha borrado."));
+}
+
+void VisitReportTab::selectEntry(int id) {
+    if (!flush())
+        return;
+    reload(id);
 }
 
 void VisitReportTab::moveToEntry(int row) {

@@ -70,6 +70,10 @@ public:
     void printVisit(QChar mode, int layout);
     // The current entry alone: 'V' preview, 'I' print.
     void printEntry(QChar mode);
+    // Puts the entry list on an entry (the first when it is not there).
+    void selectEntry(int id);
+    // What the search button opens (the visit screen's paragraph search).
+    void setSearchOpener(std::function<void()> open) { openSearch_ = std::move(open); }
     // Where previews and prints go (tests look at the pages instead).
     void setOutput(std::function<void(const report::PreparedReport&, QChar mode)> output) {
         output_ = std::move(output);
@@ -113,6 +117,7 @@ private:
     bool showing_ = false;
     std::function<int(QDialog&)> runner_;
     std::function<void(const report::PreparedReport&, QChar)> output_;
+    std::function<void()> openSearch_;
 
     QListWidget* paragraphs_ = nullptr;
     QComboBox* templates_ = nullptr;

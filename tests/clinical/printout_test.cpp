@@ -207,10 +207,10 @@ TEST_F(PrintoutTest, PreviewAndPrintAreLoggedWithTheLayout) {
     screen.report().entriesGrid().selectRow(0);
     screen.report().printEntry(u'V');
     EXPECT_EQ(sent, (std::vector<std::pair<QChar, int>>{{u'V', 2}, {u'I', 2}, {u'V', 1}}));
-    const QStringList log = logged();
-    ASSERT_GE(log.size(), 3);
+    const QStringList entries = logged();
+    ASSERT_GE(entries.size(), 3);
     EXPECT_EQ(
-        log.mid(log.size() - 3),
+        entries.mid(entries.size() - 3),
         QStringList({QStringLiteral("1|%1|HIST=1 VISITA=%2 INF=COMPLETO").arg(LogInformeVer).arg(visit),
                      QStringLiteral("1|%1|HIST=1 VISITA=%2 INF=COMPLETO").arg(LogInformeImprimir).arg(visit),
                      QStringLiteral("1|%1|HIST=1 VISITA=%2 PAR=ANAMNESIS").arg(LogParrafoVer).arg(visit)}));
