@@ -5,7 +5,9 @@
 // The databases are built once and kept in the temporary folder ("pulvana_clinical_bench_2"), so
 // later runs start at once; delete the folder to build them again.
 
+#include "clinical/paragraphsearch.h"
 #include "clinical/tfvisitas.h"
+#include "clinical/visitreporttab.h"
 #include "config/runstate.h"
 #include "db/datamod.h"
 #include "db/dbcreation.h"
@@ -168,6 +170,137 @@ void BM_NextVisit(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_NextVisit)->Unit(benchmark::kMillisecond)->Iterations(50);
+
+// The report: a patient with 500 visits of nine entries each, and other patients' visits up to
+// 100,000 entries of about 3 KB of RTF; three allergy and two carried-over paragraphs.
+const char* const kReports = R"(
+EXECUTE BLOCK (E INTEGER = ?) AS
+  DECLARE I INTEGER = 0;
+  DECLARE V INTEGER = 0;
+  DECLARE P INTEGER;
+  DECLARE H INTEGER;
+  DECLARE T BLOB SUB_TYPE 0;
+BEGIN
+  WHILE (I < E) DO BEGIN
+    IF (MOD(I, 9) = 0) THEN BEGIN
+      V = V + 1;
+      H = IIF(V <= 500, 1, 2 + MOD(V, 2000));
+      INSERT INTO VISITAS (ID, HISTORIA, FECHA, MEDICO, SEGURO, TARIFA, POLIZA, VISTO)
+        VALUES (:V, :H, DATEADD(:V MINUTE TO TIMESTAMP '2020-01-01 09:00:00'), 1, 1, 0, '', 'S');
+    END
+    P = 1 + MOD(I, 9);
+    T = '{\rtf1\ansi\ansicpg1252\deff0{\fonttbl{\f0 Arial;}}\f0\fs20 ';
+    T = T || LPAD('', 2900, 'Paciente refiere dolor de espalda con irradiacion. ');
+    IF (MOD(I, 97) = 0) THEN T = T || ' hallazgo infrecuente ';
+    T = T || '\par}';
+    INSERT INTO RESULTADOS (ID, VISITA, MEDICO, PARRAFO, FECHA, ACTIVO, MEMO)
+      VALUES (:I + 1, :V, 1, :P, DATEADD(:V MINUTE TO TIMESTAMP '2026-01-01 09:00:00'), 'S', :T);
+    I = I + 1;
+  END
+END)";
+
+std::unique_ptr<Tdm> reportPractice() {
+    const QString path = folder() + QStringLiteral("informes.db");
+    if (!QFile::exists(path)) {
+        const QString building = path + QStringLiteral(".building");
+        QFile::remove(building);
+        const fb::Credentials credentials = fb::Credentials::configured();
+        createCarriedDatabase(building, CarriedDatabase::Main, credentials);
+        const RunState run = databases(building);
+        if (!QFile::exists(run.PathDbDoc))
+            createCarriedDatabase(run.PathDbDoc, CarriedDatabase::Documents, credentials);
+        if (!QFile::exists(run.PathDbLog))
+            createCarriedDatabase(run.PathDbLog, CarriedDatabase::Log, credentials);
+        fb::Attachment db = fb::Attachment::attach(building, credentials);
+        {
+            fb::Transaction tr(db);
+            auto run1 = [&tr](const QString& sql) { fb::Statement(tr, sql).execute(); };
+            run1(QStringLiteral(
+                "insert into medicos (id, nombre, activo, tipo, permisos) values (1, 'DRA. PEREZ', "
+                "'S', 'M', 'SSSSSSSSS')"));
+            run1(QStringLiteral("insert into seguros (id, nombre) values (1, 'PRIVADO')"));
+            const char* names[] = {
+                "MOTIVO",      "ANTECEDENTES", "ALERGIAS",    "ALERGIAS FARMACOS", "ALERGIAS ALIMENTOS",
+                "EXPLORACION", "PRUEBAS",      "DIAGNOSTICO", "TRATAMIENTO"};
+            for (int p = 1; p <= 9; ++p)
+                run1(QStringLiteral(
+                         "insert into parrafos (id, nombre, recupera, aler) values (%1, '%2', '%3', '%4')")
+                         .arg(p)
+                         .arg(QLatin1String(names[p - 1]))
+                         .arg(p <= 3 ? QStringLiteral("S") : QStringLiteral("."))
+                         .arg(p >= 3 && p <= 5 ? QStringLiteral("S") : QStringLiteral(".")));
+            fb::Statement patients(
+                tr, QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= 2001) "
+                                   "DO BEGIN INSERT INTO PACIENTES (HISTORIA, NOMBRE, APP1, "
+                                   "APELLIDOS, APPNOM, FNACI, SEGURO, LOPD) VALUES (:I, 'ANA', "
+                                   "'GARCIA', 'GARCIA', 'GARCIA, ANA', '1980-01-01', 1, 'S'); I = "
+                                   "I + 1; END END"));
+            patients.execute();
+            fb::Statement block(tr, QString::fromUtf8(kReports));
+            block.execute({100000});
+            tr.commit();
+        }
+        {
+            fb::Transaction stats(db);
+            for (const char* index :
+                 {"VISITAS_FECHA", "VISITAS_HISTFECHA", "VIS_PAC", "VISITAS_ID_DESC", "RES_VIS"})
+                fb::Statement(stats, QStringLiteral("SET STATISTICS INDEX %1").arg(QLatin1String(index)))
+                    .execute();
+            stats.commit();
+        }
+        db = fb::Attachment();
+        if (!QFile::rename(building, path))
+            throw std::runtime_error("the benchmark database could not be kept");
+    }
+    auto dm = std::make_unique<Tdm>(databases(path), fb::Credentials::configured());
+    if (!dm->isConnected())
+        throw std::runtime_error("the benchmark databases could not be opened");
+    return dm;
+}
+
+// The "Informe" tab shown on a visit of the patient with 500 visits: its nine entries, and the
+// allergy panel read from it (or from the previous visit), one visit and then another.
+void BM_OpenInformeTab(benchmark::State& state) {
+    const std::unique_ptr<Tdm> dm = reportPractice();
+    VisitReportTab tab(*dm, practitioner().user, ReportTabSettings{});
+    int visit = 499;
+    for (auto _ : state) {
+        visit = visit == 499 ? 500 : 499;
+        tab.showVisit({visit, 1, 1});
+    }
+}
+BENCHMARK(BM_OpenInformeTab)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// The paragraph search over all 100,000 entries (about 300 MB of text) for a rare phrase.
+void BM_ParagraphSearch(benchmark::State& state) {
+    const std::unique_ptr<Tdm> dm = reportPractice();
+    ParagraphSearch search(*dm, -1);
+    ParagraphSearchCriteria criteria;
+    criteria.from = QDate(2000, 1, 1);
+    criteria.to = QDate(2030, 1, 1);
+    criteria.text = QStringLiteral("hallazgo infrecuente");
+    criteria.mode = WordMode::Phrase;
+    for (auto _ : state) {
+        bool cancelled = false;
+        const auto hits = search.run(criteria, nullptr, cancelled);
+        state.counters["hits"] = static_cast<double>(hits.size());
+    }
+}
+BENCHMARK(BM_ParagraphSearch)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The same entries only read, texts and all: the part of the search the database takes.
+void BM_ReadAllEntries(benchmark::State& state) {
+    const std::unique_ptr<Tdm> dm = reportPractice();
+    for (auto _ : state) {
+        fb::Statement rows(dm->reading(), QStringLiteral("select re.id, re.memo from resultados re order by re.fecha"));
+        rows.execute();
+        qint64 bytes = 0;
+        while (rows.next())
+            bytes += fb::value::toBytes(rows.value(1)).size();
+        state.counters["MB"] = static_cast<double>(bytes) / 1e6;
+    }
+}
+BENCHMARK(BM_ReadAllEntries)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 

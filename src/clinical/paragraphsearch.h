@@ -26,8 +26,8 @@ struct ParagraphSearchCriteria {
 // The words searched for: the whole text for a phrase, otherwise the words between spaces; all
 // in capitals. None for a text of spaces only.
 QStringList searchWords(const QString& text, WordMode mode);
-// Whether a text (in capitals) holds all the words (all, phrase) or any one of them.
-bool textMatches(const QString& upperText, const QStringList& words, WordMode mode);
+// Whether a text holds all the words (all, phrase) or any one of them, without regard to case.
+bool textMatches(const QString& text, const QStringList& words, WordMode mode);
 
 struct ParagraphHit {
     int entry = 0, visit = 0, medico = 0, parrafo = 0;
@@ -51,6 +51,7 @@ public:
                                   const std::function<bool(int read)>& progress, bool& cancelled);
 
 private:
+    // The statement's "from ... where ..." for the criteria, with their values.
     QString condition(const ParagraphSearchCriteria& criteria, std::vector<QVariant>& params) const;
 
     Tdm& dm_;

@@ -186,6 +186,11 @@ int hexValue(char c) {
     return -1;
 }
 
+// A byte that is text as it stands: printable ASCII other than the RTF markup characters.
+bool isPlainAscii(char c) {
+    return c >= 0x20 && c < 0x7F && c != '\\' && c != '{' && c != '}';
+}
+
 bool isLetter(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
@@ -263,10 +268,22 @@ void Parser::run() {
                 controlSymbol(d);
                 ++pos_;
             }
-        } else {
-            if (c != '\r' && c != '\n')
-                byte(static_cast<unsigned char>(c));
+        } else if (c == '\r' || c == '\n') {
             ++pos_;
+        } else {
+            // Most of a document is plain text: after its first byte has gone through the usual
+            // path, a run of printable ASCII in the same state joins the text in one step.
+            byte(static_cast<unsigned char>(c));
+            ++pos_;
+            if (state_.destination == Destination::Normal && pendingSkip_ == 0 && !text_.isEmpty()) {
+                qsizetype end = pos_;
+                while (end < size && isPlainAscii(data_[end]))
+                    ++end;
+                if (end > pos_) {
+                    text_.append(QLatin1StringView(data_.constData() + pos_, end - pos_));
+                    pos_ = end;
+                }
+            }
         }
     }
     flush();
