@@ -292,7 +292,8 @@ BENCHMARK(BM_ParagraphSearch)->Unit(benchmark::kMillisecond)->Iterations(3);
 void BM_ReadAllEntries(benchmark::State& state) {
     const std::unique_ptr<Tdm> dm = reportPractice();
     for (auto _ : state) {
-        fb::Statement rows(dm->reading(), QStringLiteral("select re.id, re.memo from resultados re order by re.fecha"));
+        fb::Statement rows(dm->reading(),
+                           QStringLiteral("select re.id, re.memo from resultados re order by re.fecha"));
         rows.execute();
         qint64 bytes = 0;
         while (rows.next())
