@@ -113,6 +113,7 @@ TfBuscador::TfBuscador(Tdm& dm, int user, std::function<int()> currentPatient,
     pages_->addWidget(resultsPage);
     (new QVBoxLayout(this))->addWidget(pages_);
     resize(760, 520);
+    text_->setFocus();
 }
 
 void TfBuscador::setMode(WordMode mode) {
@@ -202,8 +203,10 @@ void TfBuscador::Cancelar() {
 }
 
 void TfBuscador::NuevaBusqueda() {
-    if (!searching_)
-        pages_->setCurrentIndex(0);
+    if (searching_)
+        return;
+    pages_->setCurrentIndex(0);
+    text_->setFocus();
 }
 
 void TfBuscador::CargarVisita() {

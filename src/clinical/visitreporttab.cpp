@@ -181,7 +181,6 @@ VisitReportTab::VisitReportTab(Tdm& dm, const ClinicalUser& user, ReportTabSetti
         buttons->addWidget(b);
     }
     buttons->addStretch();
-    buttons->addWidget(buildPrintButtons());
     for (auto [key, row] : {std::pair{Qt::Key_F5, 0}, std::pair{Qt::Key_F6, -1}, std::pair{Qt::Key_F7, 1},
                             std::pair{Qt::Key_F8, 2}}) {
         auto* shortcut =
@@ -208,6 +207,10 @@ VisitReportTab::VisitReportTab(Tdm& dm, const ClinicalUser& user, ReportTabSetti
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(body, 1);
     layout->addLayout(buttons);
+    auto* printing = new QHBoxLayout;
+    printing->addStretch();
+    printing->addWidget(buildPrintButtons());
+    layout->addLayout(printing);
     buildLists();
     showEntry();
 }
@@ -230,6 +233,7 @@ QWidget* VisitReportTab::buildPrintButtons() {
     auto* box = new QWidget(this);
     auto* row = new QHBoxLayout(box);
     row->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(new QLabel(QStringLiteral("Párrafo:"), box));
     // The current entry alone.
     for (auto [name, caption, mode] :
          {std::tuple{"BbVerParrafo", "Ver", u'V'}, std::tuple{"BbImprimirParrafo", "Imprimir", u'I'}}) {
@@ -240,6 +244,7 @@ QWidget* VisitReportTab::buildPrintButtons() {
         row->addWidget(b);
     }
     row->addSpacing(12);
+    row->addWidget(new QLabel(QStringLiteral("Informe:"), box));
     // The whole visit through the user's layout, or the one picked from the arrow's list.
     const auto layouts =
         fb::queryRows(dm_.reading(), QStringLiteral("select id, nombre from impresoscab order by nombre"));
