@@ -20,6 +20,7 @@
 #include <QDir>
 #include <QFile>
 #include <benchmark/benchmark.h>
+#include <functional>
 #include <stdexcept>
 
 using namespace pv;
@@ -73,8 +74,11 @@ RunState databases(const QString& mainDatabase) {
     return run;
 }
 
-std::unique_ptr<Tdm> practice() {
-    const QString path = folder() + QStringLiteral("pulvana.db");
+// The data module on a main database of the folder (with the folder's documents and log
+// databases), its content written by `fill` the first time and kept for later runs.
+std::unique_ptr<Tdm> cachedPractice(const QString& file, const std::function<void(fb::Transaction&)>& fill,
+                                    const std::vector<const char*>& indexes) {
+    const QString path = folder() + file;
     if (!QFile::exists(path)) {
         const QString building = path + QStringLiteral(".building");
         QFile::remove(building);
@@ -88,25 +92,13 @@ std::unique_ptr<Tdm> practice() {
         {
             fb::Attachment db = fb::Attachment::attach(building, credentials);
             fb::Transaction tr(db);
-            for (const char* row :
-                 {"insert into medicos (id, nombre, activo, tipo, permisos) values "
-                  "(1, 'DRA. PEREZ', 'S', 'M', 'SSSSSSSSS')",
-                  "insert into medicos (id, nombre, activo, tipo) values (2, 'DR. RUIZ', 'S', 'M')",
-                  "insert into medicos (id, nombre, activo, tipo) values (3, 'DR. SANZ', 'S', 'M')",
-                  "insert into seguros (id, nombre) values (1, 'PRIVADO')",
-                  "insert into parrafos (id, nombre) values (1, 'ANAMNESIS')"}) {
-                fb::Statement s(tr, QString::fromUtf8(row));
-                s.execute();
-            }
-            fb::Statement block(tr, QString::fromUtf8(kBuild));
-            block.execute({kPatients, kVisits, 500});
+            fill(tr);
             tr.commit();
+            // Fresh index statistics, as a database in use has them.
             fb::Transaction stats(db);
-            for (const char* index : {"VISITAS_FECHA", "VISITAS_HISTFECHA", "VIS_PAC", "VISITAS_ID_DESC",
-                                      "PACIENTES_HISTORIA_DESC"}) {
-                fb::Statement s(stats, QStringLiteral("SET STATISTICS INDEX %1").arg(QLatin1String(index)));
-                s.execute();
-            }
+            for (const char* index : indexes)
+                fb::Statement(stats, QStringLiteral("SET STATISTICS INDEX %1").arg(QLatin1String(index)))
+                    .execute();
             stats.commit();
         }
         if (!QFile::rename(building, path))
@@ -116,6 +108,28 @@ std::unique_ptr<Tdm> practice() {
     if (!dm->isConnected())
         throw std::runtime_error("the benchmark databases could not be opened");
     return dm;
+}
+
+void runSql(fb::Transaction& tr, const QString& sql) {
+    fb::Statement(tr, sql).execute();
+}
+
+std::unique_ptr<Tdm> practice() {
+    return cachedPractice(
+        QStringLiteral("pulvana.db"),
+        [](fb::Transaction& tr) {
+            for (const char* row :
+                 {"insert into medicos (id, nombre, activo, tipo, permisos) values "
+                  "(1, 'DRA. PEREZ', 'S', 'M', 'SSSSSSSSS')",
+                  "insert into medicos (id, nombre, activo, tipo) values (2, 'DR. RUIZ', 'S', 'M')",
+                  "insert into medicos (id, nombre, activo, tipo) values (3, 'DR. SANZ', 'S', 'M')",
+                  "insert into seguros (id, nombre) values (1, 'PRIVADO')",
+                  "insert into parrafos (id, nombre) values (1, 'ANAMNESIS')"})
+                runSql(tr, QString::fromUtf8(row));
+            fb::Statement block(tr, QString::fromUtf8(kBuild));
+            block.execute({kPatients, kVisits, 500});
+        },
+        {"VISITAS_FECHA", "VISITAS_HISTFECHA", "VIS_PAC", "VISITAS_ID_DESC", "PACIENTES_HISTORIA_DESC"});
 }
 
 // Answers nothing: the screen asks no question on these paths, and says nothing worth waiting for.
@@ -200,62 +214,35 @@ BEGIN
 END)";
 
 std::unique_ptr<Tdm> reportPractice() {
-    const QString path = folder() + QStringLiteral("informes.db");
-    if (!QFile::exists(path)) {
-        const QString building = path + QStringLiteral(".building");
-        QFile::remove(building);
-        const fb::Credentials credentials = fb::Credentials::configured();
-        createCarriedDatabase(building, CarriedDatabase::Main, credentials);
-        const RunState run = databases(building);
-        if (!QFile::exists(run.PathDbDoc))
-            createCarriedDatabase(run.PathDbDoc, CarriedDatabase::Documents, credentials);
-        if (!QFile::exists(run.PathDbLog))
-            createCarriedDatabase(run.PathDbLog, CarriedDatabase::Log, credentials);
-        fb::Attachment db = fb::Attachment::attach(building, credentials);
-        {
-            fb::Transaction tr(db);
-            auto run1 = [&tr](const QString& sql) { fb::Statement(tr, sql).execute(); };
-            run1(QStringLiteral(
-                "insert into medicos (id, nombre, activo, tipo, permisos) values (1, 'DRA. PEREZ', "
-                "'S', 'M', 'SSSSSSSSS')"));
-            run1(QStringLiteral("insert into seguros (id, nombre) values (1, 'PRIVADO')"));
+    return cachedPractice(
+        QStringLiteral("informes.db"),
+        [](fb::Transaction& tr) {
+            runSql(tr,
+                   QStringLiteral(
+                       "insert into medicos (id, nombre, activo, tipo, permisos) values (1, 'DRA. PEREZ', "
+                       "'S', 'M', 'SSSSSSSSS')"));
+            runSql(tr, QStringLiteral("insert into seguros (id, nombre) values (1, 'PRIVADO')"));
             const char* names[] = {
                 "MOTIVO",      "ANTECEDENTES", "ALERGIAS",    "ALERGIAS FARMACOS", "ALERGIAS ALIMENTOS",
                 "EXPLORACION", "PRUEBAS",      "DIAGNOSTICO", "TRATAMIENTO"};
             for (int p = 1; p <= 9; ++p)
-                run1(QStringLiteral(
-                         "insert into parrafos (id, nombre, recupera, aler) values (%1, '%2', '%3', '%4')")
-                         .arg(p)
-                         .arg(QLatin1String(names[p - 1]))
-                         .arg(p <= 3 ? QStringLiteral("S") : QStringLiteral("."))
-                         .arg(p >= 3 && p <= 5 ? QStringLiteral("S") : QStringLiteral(".")));
-            fb::Statement patients(
-                tr, QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= 2001) "
-                                   "DO BEGIN INSERT INTO PACIENTES (HISTORIA, NOMBRE, APP1, "
-                                   "APELLIDOS, APPNOM, FNACI, SEGURO, LOPD) VALUES (:I, 'ANA', "
-                                   "'GARCIA', 'GARCIA', 'GARCIA, ANA', '1980-01-01', 1, 'S'); I = "
-                                   "I + 1; END END"));
-            patients.execute();
+                runSql(tr,
+                       QStringLiteral(
+                           "insert into parrafos (id, nombre, recupera, aler) values (%1, '%2', '%3', '%4')")
+                           .arg(p)
+                           .arg(QLatin1String(names[p - 1]))
+                           .arg(p <= 3 ? QStringLiteral("S") : QStringLiteral("."))
+                           .arg(p >= 3 && p <= 5 ? QStringLiteral("S") : QStringLiteral(".")));
+            runSql(tr,
+                   QStringLiteral(
+                       "EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= 2001) DO BEGIN INSERT "
+                       "INTO PACIENTES (HISTORIA, NOMBRE, APP1, APELLIDOS, APPNOM, FNACI, SEGURO, LOPD) "
+                       "VALUES (:I, 'ANA', 'GARCIA', 'GARCIA', 'GARCIA, ANA', '1980-01-01', 1, 'S'); I = I "
+                       "+ 1; END END"));
             fb::Statement block(tr, QString::fromUtf8(kReports));
             block.execute({100000});
-            tr.commit();
-        }
-        {
-            fb::Transaction stats(db);
-            for (const char* index :
-                 {"VISITAS_FECHA", "VISITAS_HISTFECHA", "VIS_PAC", "VISITAS_ID_DESC", "RES_VIS"})
-                fb::Statement(stats, QStringLiteral("SET STATISTICS INDEX %1").arg(QLatin1String(index)))
-                    .execute();
-            stats.commit();
-        }
-        db = fb::Attachment();
-        if (!QFile::rename(building, path))
-            throw std::runtime_error("the benchmark database could not be kept");
-    }
-    auto dm = std::make_unique<Tdm>(databases(path), fb::Credentials::configured());
-    if (!dm->isConnected())
-        throw std::runtime_error("the benchmark databases could not be opened");
-    return dm;
+        },
+        {"VISITAS_FECHA", "VISITAS_HISTFECHA", "VIS_PAC", "VISITAS_ID_DESC", "RES_VIS"});
 }
 
 // The "Informe" tab shown on a visit of the patient with 500 visits: its nine entries, and the

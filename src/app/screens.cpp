@@ -47,7 +47,6 @@ VisitScreenContext visitScreenContext(const TpvConfig& config, const RunState& r
     context.user.parrafoModificar = config.SeguridadParrafoModificar;
     context.mayEditHistory = run.isAdministrator() || !config.SoloAdmModHist;
     context.lopdAvisar = config.LopdAvisar;
-    context.smsConfigured = !config.SmsUsu.isEmpty();
     context.templatesAtCaret = config.RicheditAlt == QLatin1String("C");
     context.printoutStyle = {config.Rnom(), run.ParagraphFont, run.TitleFont};
     context.zipPassword = config.Pwdzip;

@@ -37,9 +37,8 @@ class VisitInvoiceList;
 // that change its behaviour.
 struct VisitScreenContext {
     ClinicalUser user;
-    bool mayEditHistory = true; // "Editar datos de la historia" offered
-    bool lopdAvisar = true;     // warn after saving a patient without consent
-    bool smsConfigured = false;
+    bool mayEditHistory = true;   // "Editar datos de la historia" offered
+    bool lopdAvisar = true;       // warn after saving a patient without consent
     bool templatesAtCaret = true; // "RicheditAlt" is "C"
     PrintoutStyle printoutStyle;  // the practice's name and report fonts
     QString zipPassword;          // Pwdzip
