@@ -421,6 +421,43 @@ TEST_F(VisitScreenTest, AnInactivePractitionerShowsByNameButIsNotOffered) {
     EXPECT_EQ(list->count(), 1);
 }
 
+TEST_F(VisitScreenTest, CommandsThatNeedASavedVisitSaySo) {
+    open(perez());
+    struct Case {
+        void (TfVisitas::*command)();
+        const char* withoutVisit;
+        const char* whileEntering;
+    };
+    const Case cases[] = {
+        {&TfVisitas::EtiquetasVisita,
+         "Para poder imprimir las etiquetas debe introducir una visita.\nPara crear una visita clique el "
+         "botón "
+         "\"Nueva visita\" situado en la esquina inferior izquierda.",
+         "Para poder imprimir etiquetas, antes debe guardar la visita."},
+        {&TfVisitas::EtiquetasPaciente,
+         "Para poder imprimir las etiquetas debe introducir una visita.\nPara crear una visita clique el "
+         "botón "
+         "\"Nueva visita\" situado en la esquina inferior izquierda.",
+         "Para poder imprimir etiquetas, antes debe guardar la visita."},
+        {&TfVisitas::EnviarSms, "Debe guardar esta visita antes de poder enviar un SMS",
+         "Debe guardar esta visita antes de poder enviar un SMS"},
+        {&TfVisitas::SeleccionarFoto, "Para seleccionar una foto debe estar en una visita o creando una.",
+         "Para seleccionar una foto debe estar en una visita o creando una."},
+    };
+    for (const Case& c : cases) {
+        ui->clear();
+        (screen.get()->*c.command)();
+        EXPECT_EQ(ui->texts(), QStringList{QString::fromUtf8(c.withoutVisit)});
+    }
+    click("BbNuevaVisita");
+    for (const Case& c : cases) {
+        ui->clear();
+        (screen.get()->*c.command)();
+        EXPECT_EQ(ui->texts(), QStringList{QString::fromUtf8(c.whileEntering)});
+    }
+    EXPECT_FALSE(child<QPushButton>(*screen, "BbVerSms")->isEnabled());
+}
+
 TEST_F(VisitScreenTest, RecentPatientsAreKeptMostRecentFirst) {
     addVisit(kAna, kNow.addDays(-1));
     addPatient(10, QStringLiteral("IVAN"), QStringLiteral("ROS"));
