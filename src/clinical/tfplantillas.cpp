@@ -14,6 +14,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace pv {
@@ -171,14 +172,23 @@ void TfPlantillas::showText() {
 }
 
 bool TfPlantillas::flushText() {
-    if (shownTemplate_ == 0 || !text_->document()->isModified())
+    if (shownTemplate_ == 0 || !text_->document()->isModified() || flushing_)
         return true;
     const QByteArray typed = text_->toPlainText().trimmed().isEmpty() ? QByteArray() : text_->rtf();
     try {
         store_.saveTemplateText(shownTemplate_, shownText_, typed);
     } catch (const std::exception& e) {
+        // The messages take the focus from the editor: that must not write it again meanwhile.
+        flushing_ = true;
         reportWriteProblem(e);
-        return false;
+        const bool drop = ui().confirm(QStringLiteral("¿ Desea descartar los cambios de esta plantilla ?"),
+                                       QStringLiteral("Atención"), Answer::No);
+        flushing_ = false;
+        if (!drop)
+            return false;
+        text_->document()->setModified(false);
+        QTimer::singleShot(0, this, [this] { loadTemplates(shownTemplate_); });
+        return true;
     }
     shownText_ = typed;
     text_->document()->setModified(false);

@@ -24,7 +24,8 @@ public:
     void RenombrarPlantilla();
     void DuplicarPlantilla();
     void EliminarPlantilla();
-    // Writes the text being edited when it changed; false (and the message) when it could not be.
+    // Writes the text being edited when it changed. When it cannot be written the user is told why
+    // and chooses to keep it (false) or let it go (true).
     bool flushText();
     int currentTemplate() const;
     QTableWidget& grid() const { return *grid_; }
@@ -42,7 +43,8 @@ private:
     std::vector<Paragraph> paragraphs_;
     std::vector<Template> templates_;
     int shownTemplate_ = 0;
-    QByteArray shownText_; // the text as read, what a change is checked against
+    bool flushing_ = false; // a failed write is being reported
+    QByteArray shownText_;  // the text as read, what a change is checked against
     QListWidget* paragraphList_ = nullptr;
     QTableWidget* grid_ = nullptr;
     TpvRichEdit* text_ = nullptr;

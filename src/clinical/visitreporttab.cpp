@@ -35,6 +35,7 @@
 #include <QTextBrowser>
 #include <QTextDocument>
 #include <QTextDocumentFragment>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -448,14 +449,24 @@ void VisitReportTab::showEntry() {
 }
 
 bool VisitReportTab::flush() {
-    if (shownEntry_ == 0 || !editor_->document()->isModified())
+    if (shownEntry_ == 0 || !editor_->document()->isModified() || flushing_)
         return true;
     const QByteArray typed = editor_->toPlainText().trimmed().isEmpty() ? QByteArray() : editor_->rtf();
     try {
         entries_.saveText(shownEntry_, shownText_, typed);
     } catch (const std::exception& e) {
+        // The messages take the focus from the editor: that must not write it again meanwhile.
+        flushing_ = true;
         reportWriteProblem(e);
-        return false;
+        const bool drop = ui().confirm(QStringLiteral("¿ Desea descartar los cambios de este párrafo ?"),
+                                       QStringLiteral("Atención"), Answer::No);
+        flushing_ = false;
+        if (!drop)
+            return false;
+        // What the database holds now is shown once the caller is done.
+        editor_->document()->setModified(false);
+        QTimer::singleShot(0, this, [this] { reload(shownEntry_); });
+        return true;
     }
     shownText_ = typed;
     editor_->document()->setModified(false);

@@ -78,7 +78,8 @@ public:
     void setOutput(std::function<void(const report::PreparedReport&, QChar mode)> output) {
         output_ = std::move(output);
     }
-    // Writes the editor's text when it changed; false (and the message) when it could not be.
+    // Writes the editor's text when it changed. When it cannot be written the user is told why and
+    // chooses to keep it (false) or let it go (true).
     bool flush();
 
     QListWidget& paragraphList() const { return *paragraphs_; }
@@ -115,6 +116,7 @@ private:
     int shownEntry_ = 0;
     QByteArray shownText_;
     bool showing_ = false;
+    bool flushing_ = false; // a failed write is being reported
     std::function<int(QDialog&)> runner_;
     std::function<void(const report::PreparedReport&, QChar)> output_;
     std::function<void()> openSearch_;

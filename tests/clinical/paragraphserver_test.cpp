@@ -82,16 +82,21 @@ TEST_F(ParagraphServerTest, ATemplatesTextIsNeverWrittenOverAnotherWorkstations)
     QTest::keyClicks(&b.editor(), QStringLiteral("Segundo"));
     EXPECT_TRUE(a.flushText());
     ui->clear();
+    ui->thenAnswer(Answer::No); // the second keeps what it typed
     EXPECT_FALSE(b.flushText());
-    ASSERT_EQ(ui->shown().size(), 1u);
+    ASSERT_EQ(ui->shown().size(), 2u);
     EXPECT_TRUE(ui->shown()[0].text.startsWith(kChangedMeanwhile));
+    EXPECT_EQ(ui->shown()[1].text, QStringLiteral("¿ Desea descartar los cambios de esta plantilla ?"));
 
-    // Deleted on the first: the second's text is never written.
+    // Deleted on the first: the second's text is never written, and letting it go lets it close.
     ui->thenAnswer(Answer::Yes);
     a.EliminarPlantilla();
     ui->clear();
+    ui->thenAnswer(Answer::No);
     EXPECT_FALSE(b.flushText());
-    EXPECT_TRUE(ui->texts().last().startsWith(kDeletedMeanwhile));
+    EXPECT_TRUE(ui->shown()[0].text.startsWith(kDeletedMeanwhile));
+    ui->thenAnswer(Answer::Yes);
+    EXPECT_TRUE(b.flushText());
     EXPECT_EQ(committed(QStringLiteral("select count(*) from plantillas")).toInt(), 0);
 }
 

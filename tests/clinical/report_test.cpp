@@ -212,6 +212,29 @@ TEST_F(ReportTest, TheInformeTabWritesTheReportWithItsAids) {
     EXPECT_TRUE(logged().last().startsWith(QStringLiteral("1|%1|").arg(LogParrafoBorrar)));
 }
 
+TEST_F(ReportTest, AnEntryDeletedElsewhereIsNeverWrittenAndItsTextCanBeLetGo) {
+    const int old = addVisit(kAna, kNow.addDays(-1));
+    const int v = addVisit(kAna, kNow);
+    addEntryRow(7, v, kPlan, rtfOf("Reposo"), kNow);
+    VisitScreenContext context;
+    context.user = perez();
+    screen = std::make_unique<TfVisitas>(*dm, context);
+    screen->start();
+    screen->tabs().setCurrentIndex(static_cast<int>(VisitTab::Informe));
+    QTest::keyClicks(&screen->report().editor(), QStringLiteral(" relativo"));
+    sql(QStringLiteral("delete from resultados where id=7")); // another workstation
+    ui->clear();
+    ui->thenAnswer(Answer::No); // keep it: the visit stays
+    screen->Anterior();
+    EXPECT_EQ(screen->store().visitId(), v);
+    ASSERT_EQ(ui->shown().size(), 2u);
+    EXPECT_EQ(ui->shown()[1].text, QStringLiteral("¿ Desea descartar los cambios de este párrafo ?"));
+    ui->thenAnswer(Answer::Yes); // let it go: the move goes on
+    screen->Anterior();
+    EXPECT_EQ(screen->store().visitId(), old);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from resultados")), 0);
+}
+
 TEST_F(ReportTest, WithoutAVisitNothingIsWritten) {
     VisitScreenContext context;
     context.user = perez();
