@@ -180,9 +180,8 @@ bool TfPlantillas::flushText() {
     } catch (const std::exception& e) {
         // The messages take the focus from the editor: that must not write it again meanwhile.
         flushing_ = true;
-        reportWriteProblem(e);
-        const bool drop = ui().confirm(QStringLiteral("¿ Desea descartar los cambios de esta plantilla ?"),
-                                       QStringLiteral("Atención"), Answer::No);
+        const bool drop =
+            letGoAfterWriteProblem(e, QStringLiteral("¿ Desea descartar los cambios de esta plantilla ?"));
         flushing_ = false;
         if (!drop)
             return false;

@@ -139,9 +139,7 @@ bool TfVisitas::postPending() {
         return true;
     } catch (const std::exception& e) {
         // Nothing was written. The user keeps what was typed, or lets it go to move on.
-        reportWriteProblem(e);
-        if (!ui().confirm(QStringLiteral("¿ Desea descartar los cambios de esta visita ?"),
-                          QStringLiteral("Atención"), Answer::No))
+        if (!letGoAfterWriteProblem(e, QStringLiteral("¿ Desea descartar los cambios de esta visita ?")))
             return false;
         store_->cancelNewVisit();
         return true;

@@ -16,4 +16,9 @@ void reportWriteProblem(const std::exception& e) {
         ui().error(QString::fromUtf8(e.what()));
 }
 
+bool letGoAfterWriteProblem(const std::exception& e, const QString& question) {
+    reportWriteProblem(e);
+    return ui().confirm(question, QStringLiteral("Atención"), Answer::No);
+}
+
 } // namespace pv
