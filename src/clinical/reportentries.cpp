@@ -37,8 +37,9 @@ std::vector<ReportEntry> ReportEntries::entries(int visit) {
     for (const auto& r :
          fb::queryRows(dm_.reading(),
                        QStringLiteral("select r.id, r.parrafo, r.medico, r.fecha, r.activo, r.memo, "
-                                      "p.nombre from resultados r left outer join parrafos p on "
-                                      "p.id=r.parrafo where r.visita=? order by r.id"),
+                                      "p.nombre, m.nombre from resultados r left outer join parrafos p on "
+                                      "p.id=r.parrafo left outer join medicos m on m.id=r.medico where "
+                                      "r.visita=? order by r.id"),
                        {visit})) {
         ReportEntry e;
         e.id = toInt(r.at(0));
@@ -48,6 +49,7 @@ std::vector<ReportEntry> ReportEntries::entries(int visit) {
         e.activo = fb::value::toString(r.at(4)).trimmed() == QLatin1String("S");
         e.memo = fb::value::toBytes(r.at(5));
         e.paragraphName = fb::value::toString(r.at(6)).trimmed();
+        e.authorName = e.medico == -1 ? QStringLiteral("Administrador") : fb::value::toString(r.at(7));
         e.locked = lockedAt(e.fecha);
         e.empty = isBlankText(entryPlainText(e.memo));
         out.push_back(e);
@@ -61,6 +63,14 @@ int ReportEntries::previousVisit(int historia, int visit) {
                        QStringLiteral("select first 1 id from visitas where historia=? and id<>? order by "
                                       "fecha desc"),
                        {historia, visit}));
+}
+
+std::optional<QDateTime> ReportEntries::visitDate(int visit) {
+    const QVariant fecha =
+        fb::queryValue(dm_.reading(), QStringLiteral("select fecha from visitas where id=?"), {visit});
+    if (!fecha.isValid())
+        return std::nullopt;
+    return fb::value::toDateTime(fecha);
 }
 
 QByteArray ReportEntries::startingText(fb::Transaction& tr, int visit, int paragraph) {
@@ -237,6 +247,28 @@ std::vector<AllergyNote> ReportEntries::allergies(int historia, int visit) {
             notes = notesOf(previous);
     }
     return notes;
+}
+
+namespace {
+std::vector<std::pair<int, QString>> namedRows(Tdm& dm, const QString& sql) {
+    std::vector<std::pair<int, QString>> out;
+    for (const auto& r : fb::queryRows(dm.reading(), sql))
+        out.emplace_back(toInt(r.at(0)), fb::value::toString(r.at(1)));
+    return out;
+}
+} // namespace
+
+std::vector<std::pair<int, QString>> ReportEntries::reportTemplates() {
+    return namedRows(dm_, QStringLiteral("select id, nombre from informescab order by nombre"));
+}
+
+std::vector<std::pair<int, QString>> ReportEntries::printoutLayouts() {
+    return namedRows(dm_, QStringLiteral("select id, nombre from impresoscab order by nombre"));
+}
+
+bool ReportEntries::anyAllergyParagraph() {
+    return fb::queryExists(dm_.reading(),
+                           QStringLiteral("select first 1 id from parrafos where id>0 and aler='S'"));
 }
 
 std::vector<Template> ReportEntries::templates(int paragraph) {

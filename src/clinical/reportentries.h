@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
+#include <optional>
 #include <vector>
 
 namespace pv {
@@ -19,6 +20,7 @@ struct ReportEntry {
     bool activo = true;
     QByteArray memo;
     QString paragraphName;
+    QString authorName;  // "Administrador" for -1
     bool locked = false; // the security period of paragraphs is over (not for the administrator)
     bool empty = true;   // every line of its text is blank
 };
@@ -55,6 +57,8 @@ public:
     std::vector<int> applyTemplate(int visit, int header);
     // The patient's latest other visit by date (it may be later than this one); 0 when none.
     int previousVisit(int historia, int visit);
+    // A visit's date and time; nothing when the visit is not there.
+    std::optional<QDateTime> visitDate(int visit);
     // Copies every entry of `from` into `to`, in order, dated now and authored by `practitioner`.
     void recover(int from, int to, int practitioner);
 
@@ -69,6 +73,12 @@ public:
     // The allergy panel of a visit: the first entry of each allergy paragraph in this visit or,
     // when it has none of them, in the patient's previous visit.
     std::vector<AllergyNote> allergies(int historia, int visit);
+
+    // The report templates and printout layouts (id, name) by name; whether the catalogue has any
+    // allergy paragraph.
+    std::vector<std::pair<int, QString>> reportTemplates();
+    std::vector<std::pair<int, QString>> printoutLayouts();
+    bool anyAllergyParagraph();
 
     // The texts and keys the editor inserts.
     std::vector<Template> templates(int paragraph);

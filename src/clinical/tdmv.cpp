@@ -151,6 +151,16 @@ void Tdmv::configureEntries() {
     });
 }
 
+VisitTabPermissions Tdmv::tabRightsOf(Tdm& dm, int user) {
+    VisitTabPermissions rights{};
+    if (user == -1)
+        rights.fill(true);
+    else
+        rights = readPermisos(text(
+            fb::queryValue(dm.reading(), QStringLiteral("select permisos from medicos where id=?"), {user})));
+    return rights;
+}
+
 VisitUserDefaults Tdmv::userDefaults() {
     VisitUserDefaults defaults;
     if (user_.administrator()) {
@@ -257,16 +267,9 @@ bool Tdmv::enteringPatient() const {
     return patient_->isOpen() && patient_->state() == fb::DataSetState::Insert;
 }
 
-namespace {
-void editing(fb::DataSet& rows) {
-    if (rows.state() == fb::DataSetState::Browse)
-        rows.edit();
-}
-} // namespace
-
 void Tdmv::startNewPatient() {
     fb::DataSet& visit = *visit_;
-    editing(visit);
+    visit.edit();
     visit.setValue(QStringLiteral("SEGURO"), 0);
     visit.setValue(QStringLiteral("TARIFA"), 0);
     visit.setValue(QStringLiteral("COPAGOCIA"), 0);
@@ -295,7 +298,7 @@ PatientCheck Tdmv::choosePatient(int historia) {
     }
     loadPatient(historia);
     fb::DataSet& visit = *visit_;
-    editing(visit);
+    visit.edit();
     visit.setValue(QStringLiteral("HISTORIA"), historia);
     visit.setValue(QStringLiteral("SEGURO"), patient_->value("SEGURO"));
     visit.setValue(QStringLiteral("TARIFA"), patient_->value("TARIFA"));
@@ -319,7 +322,7 @@ VisitCheck Tdmv::checkVisit(int id) {
 
 void Tdmv::setInsurer(int insurer) {
     fb::DataSet& visit = *visit_;
-    editing(visit);
+    visit.edit();
     visit.setValue(QStringLiteral("SEGURO"), insurer);
     visit.setValue(QStringLiteral("TARIFA"), 0);
     visit.setValue(QStringLiteral("COPAGOCIA"), 0);
@@ -337,7 +340,7 @@ bool Tdmv::normaliseRate() {
         if (id == rate)
             return false;
     if (historia() > 0 || enteringPatient()) {
-        editing(visit);
+        visit.edit();
         visit.setValue(QStringLiteral("TARIFA"), 0);
     }
     return true;
@@ -350,7 +353,7 @@ bool Tdmv::normaliseConsent() {
     const QString lopd = patient.asString("LOPD").trimmed();
     if (lopd == QLatin1String("S") || lopd == QLatin1String("N"))
         return false;
-    editing(patient);
+    patient.edit();
     patient.setValue(QStringLiteral("LOPD"), QStringLiteral("N"));
     return true;
 }
@@ -403,7 +406,7 @@ void Tdmv::save() {
             for (const char* column : {"SEGURO", "POLIZA", "TARIFA"})
                 differs = differs || patient.value(column) != visit.value(column);
             if (differs) {
-                editing(patient);
+                patient.edit();
                 for (const char* column : {"SEGURO", "POLIZA", "TARIFA"})
                     patient.setValue(QLatin1String(column), visit.value(column));
             }
@@ -414,10 +417,10 @@ void Tdmv::save() {
     if (patientWrites) {
         patient.post(unit.main());
         if (newPatient) {
-            editing(visit);
+            visit.edit();
             visit.setValue(QStringLiteral("HISTORIA"), patient.value("HISTORIA"));
         } else if (patientChanged && !newVisit) {
-            editing(visit); // the visit is stamped as changed with its patient
+            visit.edit(); // the visit is stamped as changed with its patient
         }
     }
     if (visit.state() != fb::DataSetState::Browse)
@@ -540,12 +543,21 @@ std::vector<std::pair<int, QString>> Tdmv::ratesOf(int insurer) {
                      {insurer});
 }
 
+std::vector<std::pair<int, QString>> practitionerList(Tdm& dm, bool activeOnly) {
+    return keyedList(dm.reading(), activeOnly
+                                       ? QStringLiteral("select id,nombre from medicos where tipo='M' and "
+                                                        "activo='S' order by nombre")
+                                       : QStringLiteral("select id,nombre from medicos where tipo='M' "
+                                                        "order by nombre"));
+}
+
+std::vector<std::pair<int, QString>> paragraphList(Tdm& dm) {
+    return keyedList(dm.reading(),
+                     QStringLiteral("select id,nombre from parrafos where id>0 order by nombre"));
+}
+
 std::vector<std::pair<int, QString>> Tdmv::practitioners(bool activeOnly) {
-    return keyedList(reading(), activeOnly
-                                    ? QStringLiteral("select id,nombre from medicos where tipo='M' and "
-                                                     "activo='S' order by nombre")
-                                    : QStringLiteral("select id,nombre from medicos where tipo='M' "
-                                                     "order by nombre"));
+    return practitionerList(dm_, activeOnly);
 }
 
 bool Tdmv::anyActivePractitioner() {

@@ -54,6 +54,11 @@ struct VisitStep {
     int hidden = 0;
 };
 
+// The practitioners (id, name) by name, the active ones only or all of them.
+std::vector<std::pair<int, QString>> practitionerList(Tdm& dm, bool activeOnly);
+// The paragraphs of the catalogue (id, name) by name, never the reserved -1.
+std::vector<std::pair<int, QString>> paragraphList(Tdm& dm);
+
 // Why a visit cannot be deleted.
 enum class DeleteRefusal { None, SecurityPeriod, Invoiced };
 
@@ -114,6 +119,8 @@ public:
     fb::DataSet& IbqMedico(int practitioner);
     fb::DataSet& IbqConfig();
 
+    // A user's tab rights (the administrator sees every tab).
+    static VisitTabPermissions tabRightsOf(Tdm& dm, int user);
     // The user's tab rights and defaults (the administrator: every tab, layouts 1, template 0).
     VisitUserDefaults userDefaults();
 

@@ -1,9 +1,9 @@
 #include "clinical/tfbuscador.h"
 
+#include "clinical/tdmv.h"
 #include "common/dialogparts.h"
 #include "common/tpvedfecha.h"
 #include "db/datamod.h"
-#include "platform/fb/query.h"
 #include "platform/runtime/clock.h"
 #include "platform/runtime/uiservice.h"
 
@@ -26,8 +26,7 @@ namespace pv {
 
 TfBuscador::TfBuscador(Tdm& dm, int user, std::function<int()> currentPatient,
                        std::function<void(int, int)> load, QWidget* parent)
-    : QDialog(parent), dm_(dm), search_(dm, user), currentPatient_(std::move(currentPatient)),
-      load_(std::move(load)) {
+    : QDialog(parent), search_(dm, user), currentPatient_(std::move(currentPatient)), load_(std::move(load)) {
     setObjectName(QStringLiteral("TfBuscador"));
     setWindowTitle(QStringLiteral("Buscador de párrafos"));
     setModal(false);
@@ -38,9 +37,8 @@ TfBuscador::TfBuscador(Tdm& dm, int user, std::function<int()> currentPatient,
     medico_ = new QComboBox(criteriaPage);
     medico_->setObjectName(QStringLiteral("CbMedico"));
     medico_->addItem(QStringLiteral("TODOS"), 0);
-    for (const auto& r : fb::queryRows(
-             dm.reading(), QStringLiteral("select id,nombre from medicos where tipo='M' order by nombre")))
-        medico_->addItem(fb::value::toString(r.at(1)), static_cast<int>(fb::value::toInt64(r.at(0))));
+    for (const auto& [id, name] : practitionerList(dm, false))
+        medico_->addItem(name, id);
     from_ = new TpvEdFecha(criteriaPage);
     from_->setObjectName(QStringLiteral("EdDesde"));
     from_->SetAsDate(QDate(clock().today().year(), 1, 1));
@@ -53,9 +51,8 @@ TfBuscador::TfBuscador(Tdm& dm, int user, std::function<int()> currentPatient,
     parrafo_ = new QComboBox(criteriaPage);
     parrafo_->setObjectName(QStringLiteral("CbParrafo"));
     parrafo_->addItem(QStringLiteral("TODOS"), 0);
-    for (const auto& r : fb::queryRows(
-             dm.reading(), QStringLiteral("select id,nombre from parrafos where id>0 order by nombre")))
-        parrafo_->addItem(fb::value::toString(r.at(1)), static_cast<int>(fb::value::toInt64(r.at(0))));
+    for (const auto& [id, name] : paragraphList(dm))
+        parrafo_->addItem(name, id);
     text_ = new QLineEdit(criteriaPage);
     text_->setObjectName(QStringLiteral("EdTexto"));
     all_ = new QRadioButton(QStringLiteral("Contiene todas las palabras"), criteriaPage);

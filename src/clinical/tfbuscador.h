@@ -44,7 +44,6 @@ protected:
     void reject() override;
 
 private:
-    Tdm& dm_;
     ParagraphSearch search_;
     std::function<int()> currentPatient_;
     std::function<void(int, int)> load_;

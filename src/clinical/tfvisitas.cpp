@@ -14,7 +14,6 @@
 #include "log/tpvlog.h"
 #include "platform/fb/dataset.h"
 #include "platform/fb/error.h"
-#include "platform/fb/query.h"
 #include "platform/ini/inifile.h"
 #include "platform/runtime/clock.h"
 #include "platform/runtime/uiservice.h"
@@ -46,11 +45,7 @@ TfVisitas::TfVisitas(Tdm& dm, VisitScreenContext context, QWidget* parent)
 TfVisitas::~TfVisitas() = default;
 
 bool TfVisitas::mayOpen(Tdm& dm, int user) {
-    if (user == -1)
-        return true;
-    const VisitTabPermissions rights = readPermisos(fb::value::toString(
-        fb::queryValue(dm.reading(), QStringLiteral("select permisos from medicos where id=?"), {user})));
-    if (anyTabAllowed(rights))
+    if (anyTabAllowed(Tdmv::tabRightsOf(dm, user)))
         return true;
     ui().warning(QStringLiteral("No tiene acceso a ninguna de las pestañas de la pantalla de visitas.") +
                      blankLine() + QStringLiteral("Consulte con el administrador."),
@@ -135,7 +130,6 @@ bool TfVisitas::postPending() {
         return true;
     try {
         store_->save();
-        swRecargarDiario = true;
         return true;
     } catch (const std::exception& e) {
         // Nothing was written. The user keeps what was typed, or lets it go to move on.
@@ -308,7 +302,6 @@ bool TfVisitas::Guardar() {
         reportWriteProblem(e);
         return false;
     }
-    swRecargarDiario = true;
     moveTo(store_->visitId());
     if (context_.lopdAvisar && store_->IbdPac().currentRow() >= 0 &&
         store_->IbdPac().asString("LOPD").trimmed() != QLatin1String("S"))
@@ -357,7 +350,6 @@ void TfVisitas::Borrar() {
         reportWriteProblem(e);
         return;
     }
-    swRecargarDiario = true;
     moveTo(store_->lastVisit());
 }
 

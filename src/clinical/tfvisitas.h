@@ -165,7 +165,6 @@ private:
     QList<int> recent_;
     bool started_ = false;
     bool swClosing = false;
-    bool swRecargarDiario = false;
     bool onlyMine_ = false;
     bool showing_ = false;
     bool lockedModify_ = false;

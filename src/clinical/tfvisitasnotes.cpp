@@ -92,8 +92,7 @@ void TfVisitas::leaveNotes(QPlainTextEdit* notes) {
     if (!notes->property("changed").toBool() || swClosing)
         return;
     notes->setProperty("changed", false);
-    if (Guardar())
-        swRecargarDiario = true;
+    Guardar();
 }
 
 QWidget* TfVisitas::buildServicesTab() {

@@ -235,12 +235,15 @@ QByteArray PrintoutBuilder::footnote(int practitioner) {
         QStringLiteral("select first 1 texto from plantillas where idparrafo=-1 order by id")));
 }
 
+QString PrintoutBuilder::layoutName(int layout) {
+    return text(fb::queryValue(dm_.reading(), QStringLiteral("select nombre from impresoscab where id=?"),
+                               {layout}))
+        .trimmed();
+}
+
 std::variant<PrintoutRefusal, VisitPrintout> PrintoutBuilder::visitPrintout(int visit, int layout) {
     VisitPrintout out;
-    out.layoutName =
-        text(fb::queryValue(dm_.reading(), QStringLiteral("select nombre from impresoscab where id=?"),
-                            {layout}))
-            .trimmed();
+    out.layoutName = layoutName(layout);
     const auto lines = fb::queryRows(
         dm_.reading(),
         QStringLiteral("select l.parrafo, l.npage, p.nombre from impresoslin l left outer join parrafos p on "

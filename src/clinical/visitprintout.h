@@ -50,6 +50,8 @@ public:
     PrintoutBuilder(Tdm& dm, ClinicalUser user, PrintoutStyle style);
 
     std::variant<PrintoutRefusal, VisitPrintout> visitPrintout(int visit, int layout);
+    // A printout layout's name (for the refusals' texts).
+    QString layoutName(int layout);
     // One entry alone, whatever its active mark or emptiness.
     VisitPrintout entryPrintout(int visit, int entry);
 

@@ -11,7 +11,6 @@
 #include "db/datamod.h"
 #include "log/logactions.h"
 #include "log/tpvlog.h"
-#include "platform/fb/query.h"
 #include "platform/report/render.h"
 #include "platform/report/report.h"
 #include "platform/report/tfpreview.h"
@@ -218,14 +217,12 @@ VisitReportTab::VisitReportTab(Tdm& dm, const ClinicalUser& user, ReportTabSetti
 
 void VisitReportTab::buildLists() {
     fillParagraphs();
-    for (const auto& row :
-         fb::queryRows(dm_.reading(), QStringLiteral("select id, nombre from informescab order by nombre")))
-        templates_->addItem(fb::value::toString(row.at(1)), static_cast<int>(fb::value::toInt64(row.at(0))));
+    for (const auto& [id, name] : entries_.reportTemplates())
+        templates_->addItem(name, id);
     const int start = templates_->findData(settings_.defaultTemplate > 1 ? settings_.defaultTemplate : 1);
     templates_->setCurrentIndex(start >= 0 ? start : templates_->findData(1));
     // Allergy paragraphs are read once; a catalogue without any hides the panel for good.
-    const bool anyAllergy = fb::queryExists(
-        dm_.reading(), QStringLiteral("select first 1 id from parrafos where id>0 and aler='S'"));
+    const bool anyAllergy = entries_.anyAllergyParagraph();
     allergyBox_->setVisible(anyAllergy);
     findChild<QPushButton*>(QStringLiteral("BbAlergias"))->setEnabled(anyAllergy);
 }
@@ -247,8 +244,7 @@ QWidget* VisitReportTab::buildPrintButtons() {
     row->addSpacing(12);
     row->addWidget(new QLabel(QStringLiteral("Informe:"), box));
     // The whole visit through the user's layout, or the one picked from the arrow's list.
-    const auto layouts =
-        fb::queryRows(dm_.reading(), QStringLiteral("select id, nombre from impresoscab order by nombre"));
+    const auto layouts = entries_.printoutLayouts();
     for (auto [name, caption, mode] :
          {std::tuple{"BbVerInforme", "Ver", u'V'}, std::tuple{"BbImprimirInforme", "Imprimir", u'I'},
           std::tuple{"BbZipInforme", "Zip", u'P'}}) {
@@ -257,9 +253,8 @@ QWidget* VisitReportTab::buildPrintButtons() {
         b->setText(QString::fromUtf8(caption));
         b->setPopupMode(QToolButton::MenuButtonPopup);
         auto* menu = new QMenu(b);
-        for (const auto& layout : layouts) {
-            const int id = static_cast<int>(fb::value::toInt64(layout.at(0)));
-            QAction* item = menu->addAction(fb::value::toString(layout.at(1)));
+        for (const auto& [id, layoutName] : layouts) {
+            QAction* item = menu->addAction(layoutName);
             item->setCheckable(true);
             item->setChecked(id == settings_.defaultLayout);
             connect(item, &QAction::triggered, this,
@@ -307,12 +302,11 @@ void VisitReportTab::printVisit(QChar mode, int layout) {
     PrintoutBuilder builder(dm_, entries_.user(), settings_.style);
     const auto built = builder.visitPrintout(visit_.id, layout);
     if (const auto* refusal = std::get_if<PrintoutRefusal>(&built)) {
-        const QString layoutName = fb::value::toString(fb::queryValue(
-            dm_.reading(), QStringLiteral("select nombre from impresoscab where id=?"), {layout}));
+        const QString text = printoutRefusalText(*refusal, builder.layoutName(layout));
         if (*refusal == PrintoutRefusal::NoPractitioner)
-            ui().error(printoutRefusalText(*refusal, layoutName.trimmed()));
+            ui().error(text);
         else
-            ui().info(printoutRefusalText(*refusal, layoutName.trimmed()));
+            ui().info(text);
         return;
     }
     const VisitPrintout& printout = std::get<VisitPrintout>(built);
@@ -394,13 +388,8 @@ void VisitReportTab::reload(int selectId) {
     int selected = 0;
     for (int r = 0; r < grid_->rowCount(); ++r) {
         const ReportEntry& e = rows_.at(static_cast<std::size_t>(r));
-        const QString author =
-            e.medico == -1
-                ? QStringLiteral("Administrador")
-                : fb::value::toString(fb::queryValue(
-                      dm_.reading(), QStringLiteral("select nombre from medicos where id=?"), {e.medico}));
         const QStringList cells = {QString(),
-                                   author,
+                                   e.authorName,
                                    e.paragraphName,
                                    QString(),
                                    e.fecha.toString(QStringLiteral("dd/MM/yyyy HH:mm")),
@@ -538,14 +527,12 @@ void VisitReportTab::Recuperar() {
 }
 
 void VisitReportTab::recoverFrom(int visit) {
-    const auto rows =
-        fb::queryRows(dm_.reading(), QStringLiteral("select id, fecha from visitas where id=?"), {visit});
-    if (rows.empty() || !flush())
+    const std::optional<QDateTime> fecha = entries_.visitDate(visit);
+    if (!fecha || !flush())
         return;
-    const QDateTime fecha = fb::value::toDateTime(rows.front().at(1));
     if (!ui().confirm(QStringLiteral("¿ Seguro que quiere recuperar los párrafos de la visita nº %1 del %2 ?")
                           .arg(visit)
-                          .arg(fecha.toString(QStringLiteral("dd/MM/yyyy"))),
+                          .arg(fecha->toString(QStringLiteral("dd/MM/yyyy"))),
                       QStringLiteral("Recuperar párrafos"), Answer::No))
         return;
     entries_.recover(visit, visit_.id, visit_.practitioner);
