@@ -76,6 +76,7 @@ const std::map<QString, QString>& indexes() {
         {"CPDATOS_T1", "CREATE INDEX CPDATOS_T1 ON CPDATOS (TABLA, ID1)"},
         {"EMAILLOG_IDAPUNTE", "CREATE INDEX EMAILLOG_IDAPUNTE ON EMAILLOG (IDAPUNTE)"},
         {"FRACAB_IDVISITA", "CREATE INDEX FRACAB_IDVISITA ON FRACAB (IDVISITA)"},
+        {"FRACAB_SERIEFACTURA", "CREATE INDEX FRACAB_SERIEFACTURA ON FRACAB (SERIE, FACTURA)"},
         {"FRALIN_IDFRA", "CREATE INDEX FRALIN_IDFRA ON FRALIN (IDFRA)"},
         {"FRALIN_IDVISITA", "CREATE INDEX FRALIN_IDVISITA ON FRALIN (IDVISITA)"},
         {"HONORARIOS_MS", "CREATE INDEX HONORARIOS_MS ON HONORARIOS (IDMED, IDSEG)"},
@@ -556,6 +557,9 @@ const std::vector<UpgradeStep>& mainUpgradeSteps() {
          noIndex("PACIENTES_HISTORIA_DESC"),
          {indexStatement(QStringLiteral("PACIENTES_HISTORIA_DESC"))},
          false},
+        // Before every invoice number is given, the series is searched for that number; the
+        // counters are repaired from a series' highest number.
+        {111, noIndex("FRACAB_SERIEFACTURA"), {indexStatement(QStringLiteral("FRACAB_SERIEFACTURA"))}, false},
     };
     return steps;
 }

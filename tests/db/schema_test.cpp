@@ -144,6 +144,7 @@ TEST_F(SchemaTest, IndexesForeignKeysGeneratorsAndTheView) {
                            "CPDATOS_T1",
                            "EMAILLOG_IDAPUNTE",
                            "FRACAB_IDVISITA",
+                           "FRACAB_SERIEFACTURA",
                            "FRALIN_IDFRA",
                            "FRALIN_IDVISITA",
                            "HONORARIOS_MS",

@@ -1,0 +1,118 @@
+// Billing: 1,000 invoice numbers taken in a row, each in its own unit of work as the invoicing
+// screens take them, on a series that already holds 100,000 invoices (the duplicate check reads
+// the stored invoices at every number).
+//
+// The databases are built once and kept in the temporary folder ("pulvana_billing_bench_1"), so
+// later runs start at once; delete the folder to build them again.
+
+#include "billing/tdmf.h"
+#include "config/runstate.h"
+#include "db/datamod.h"
+#include "db/dbcreation.h"
+#include "platform/fb/attachment.h"
+#include "platform/fb/generator.h"
+#include "platform/fb/statement.h"
+#include "platform/fb/transaction.h"
+#include "platform/fb/unitofwork.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <benchmark/benchmark.h>
+#include <stdexcept>
+
+using namespace pv;
+
+namespace {
+
+constexpr int kStoredInvoices = 100000;
+
+QString folder() {
+    const QString path = QDir::temp().filePath(QStringLiteral("pulvana_billing_bench_1"));
+    QDir().mkpath(path);
+    return path + QLatin1Char('/');
+}
+
+RunState databases(const QString& mainDatabase) {
+    RunState run;
+    run.PathDb = mainDatabase;
+    run.PathDbDoc = folder() + QStringLiteral("pulvanadoc.db");
+    run.PathDbLog = folder() + QStringLiteral("logs.db");
+    return run;
+}
+
+// Two entities with their series; entity 1's series "A" with 100,000 invoices over ten years.
+const char* const kInvoices = R"(
+EXECUTE BLOCK (N INTEGER = ?) AS
+  DECLARE I INTEGER = 1;
+BEGIN
+  WHILE (I <= N) DO BEGIN
+    INSERT INTO FRACAB (ID, IDEMPRESA, IDSEGURO, IDVISITA, SERIE, FACTURA, FECHA, BIMP1, IRPFIMP, IRPFPOR, IMPORTE, RECT)
+      VALUES (:I, 1 + MOD(:I, 2), 1, :I, IIF(MOD(:I, 2) = 0, 'A', 'B'), (:I + 1) / 2,
+        DATEADD(-MOD(:I, 3650) DAY TO DATE '2026-12-01'), 60, 0, 0, 60, 'N');
+    I = I + 1;
+  END
+END)";
+
+std::unique_ptr<Tdm> practice() {
+    const QString path = folder() + QStringLiteral("pulvana.db");
+    if (!QFile::exists(path)) {
+        const QString building = path + QStringLiteral(".building");
+        QFile::remove(building);
+        const fb::Credentials credentials = fb::Credentials::configured();
+        createCarriedDatabase(building, CarriedDatabase::Main, credentials);
+        const RunState run = databases(building);
+        if (!QFile::exists(run.PathDbDoc))
+            createCarriedDatabase(run.PathDbDoc, CarriedDatabase::Documents, credentials);
+        if (!QFile::exists(run.PathDbLog))
+            createCarriedDatabase(run.PathDbLog, CarriedDatabase::Log, credentials);
+        {
+            fb::Attachment db = fb::Attachment::attach(building, credentials);
+            fb::Transaction tr(db);
+            for (const char* statement :
+                 {"insert into empresas (id, nombre, serie) values (1, 'CLINICA SOL', 'A')",
+                  "insert into empresas (id, nombre, serie) values (2, 'DRA. PEREZ', 'B')"})
+                fb::Statement(tr, QString::fromLatin1(statement)).execute();
+            fb::Statement(tr, QString::fromUtf8(kInvoices)).execute({kStoredInvoices});
+            tr.commit();
+            fb::Transaction ddl(db);
+            for (const char* statement : {"create sequence FRA000001A", "create sequence FRA000002B"})
+                fb::Statement(ddl, QString::fromLatin1(statement)).execute();
+            ddl.commit();
+            fb::Transaction counters(db);
+            fb::setGeneratorValue(counters, QStringLiteral("FRA000001A"), kStoredInvoices / 2);
+            fb::setGeneratorValue(counters, QStringLiteral("FRA000002B"), kStoredInvoices / 2);
+            counters.commit();
+        }
+        if (!QFile::rename(building, path))
+            throw std::runtime_error("the benchmark database could not be kept");
+    }
+    auto dm = std::make_unique<Tdm>(databases(path), fb::Credentials::configured());
+    if (!dm->isConnected())
+        throw std::runtime_error("the benchmark databases could not be opened");
+    return dm;
+}
+
+// 1,000 numbers of entity 1's series, each taken in a unit of work that commits.
+void BM_AllocateThousandNumbers(benchmark::State& state) {
+    const std::unique_ptr<Tdm> dm = practice();
+    Tdmf store(*dm);
+    for (auto _ : state) {
+        for (int i = 0; i < 1000; ++i) {
+            fb::UnitOfWork unit(dm->mainDatabase());
+            benchmark::DoNotOptimize(store.allocateInvoiceNumber(unit.main(), 1, false));
+            unit.commit();
+        }
+    }
+}
+BENCHMARK(BM_AllocateThousandNumbers)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

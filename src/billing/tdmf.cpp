@@ -1,0 +1,304 @@
+#include "billing/tdmf.h"
+
+#include "billing/amounts.h"
+#include "billing/invoiceseries.h"
+#include "db/datamod.h"
+#include "platform/fb/dataset.h"
+#include "platform/fb/fieldvalue.h"
+#include "platform/fb/generator.h"
+#include "platform/fb/query.h"
+#include "platform/fb/transaction.h"
+
+namespace pv {
+
+namespace {
+
+QString text(const QVariant& v) {
+    return v.isNull() ? QString() : v.toString();
+}
+
+int asInt(const fb::RecordView& r, const char* field) {
+    return r.value(field).toInt();
+}
+
+} // namespace
+
+InvoiceNumberRefused::InvoiceNumberRefused(QString message)
+    : std::runtime_error(message.toStdString()), message_(std::move(message)) {}
+
+const fb::TableDescription& Tdmf::lineTable() {
+    static const fb::TableDescription fralin = {
+        QStringLiteral("FRALIN"),
+        {QStringLiteral("ID"), QStringLiteral("IDFRA"), QStringLiteral("IDVISITA"), QStringLiteral("CODSER"),
+         QStringLiteral("CANT"), QStringLiteral("PVP"), QStringLiteral("IDMEDICO"),
+         QStringLiteral("IDEMPRESA"), QStringLiteral("OBS"), QStringLiteral("FACTURARA"),
+         QStringLiteral("FECHA"), QStringLiteral("FORMAP"), QStringLiteral("BAREMO"),
+         QStringLiteral("TARIFA"), QStringLiteral("COPAGOPVP"), QStringLiteral("COPAGOPOR")},
+        {QStringLiteral("ID")}};
+    return fralin;
+}
+
+const fb::TableDescription& Tdmf::invoiceTable() {
+    static const fb::TableDescription fracab = {
+        QStringLiteral("FRACAB"),
+        {QStringLiteral("ID"), QStringLiteral("IDEMPRESA"), QStringLiteral("IDSEGURO"),
+         QStringLiteral("IDVISITA"), QStringLiteral("SERIE"), QStringLiteral("FACTURA"),
+         QStringLiteral("FECHA"), QStringLiteral("BIMP1"), QStringLiteral("IRPFIMP"),
+         QStringLiteral("IRPFPOR"), QStringLiteral("IMPORTE"), QStringLiteral("RECT"),
+         QStringLiteral("SERIER"), QStringLiteral("FACTURAR"), QStringLiteral("OBS"),
+         QStringLiteral("IMPCOBRADO"), QStringLiteral("IMPCOBRADOINC"), QStringLiteral("NUMCOBRO")},
+        {QStringLiteral("ID")}};
+    return fracab;
+}
+
+Tdmf::Tdmf(Tdm& dm) : dm_(dm) {
+    fralin_ = std::make_unique<fb::DataSet>(dm_.reading());
+    fralin_->setTable(lineTable());
+    fralin_->setSelectSql(QStringLiteral("select * from fralin where idvisita=:IDVISITA order by id"));
+    fralin_->setKeyGenerator(QStringLiteral("ID"), QStringLiteral("IDFRALIN"), fb::KeyTiming::OnPost);
+    addLineFields(*fralin_);
+
+    fralinAct_ = std::make_unique<fb::DataSet>(dm_.reading());
+    fralinAct_->setTable(lineTable());
+    fralinAct_->setSelectSql(QStringLiteral("select * from fralin where idvisita=:IDVISITA order by id"));
+
+    fracab_ = std::make_unique<fb::DataSet>(dm_.reading());
+    fracab_->setTable(invoiceTable());
+    fracab_->setSelectSql(QStringLiteral("select * from fracab where idvisita=:IDVISITA order by fecha, id"));
+    fracab_->setKeyGenerator(QStringLiteral("ID"), QStringLiteral("IDFRACAB"));
+    fracab_->addCalculatedField(QStringLiteral("LKNOMEMP"), [this](const fb::RecordView& r) -> QVariant {
+        return nameOf(entities_, "select nombre from empresas where id=?", asInt(r, "IDEMPRESA"));
+    });
+    fracab_->addCalculatedField(QStringLiteral("LKNOMCIA"), [this](const fb::RecordView& r) -> QVariant {
+        return nameOf(insurers_, "select nombre from seguros where id=?", asInt(r, "IDSEGURO"));
+    });
+    fracab_->addCalculatedField(QStringLiteral("SWDATOSFRA"), [this](const fb::RecordView& r) -> QVariant {
+        return swCalcularSwDatosfra && hasBillingAddress(asInt(r, "ID"), asInt(r, "IDSEGURO"));
+    });
+
+    datosFra_ = std::make_unique<fb::DataSet>(dm_.reading());
+    datosFra_->setTable({QStringLiteral("DATOSFACTURA"),
+                         {QStringLiteral("IDFRA"), QStringLiteral("NOMBRE"), QStringLiteral("DIRECCION"),
+                          QStringLiteral("DIRECCION2"), QStringLiteral("POBLACION"), QStringLiteral("CP"),
+                          QStringLiteral("PROVINCIA"), QStringLiteral("NIF")},
+                         {QStringLiteral("IDFRA")}});
+    datosFra_->setSelectSql(QStringLiteral("select * from datosfactura where idfra=:IDFRA"));
+}
+
+Tdmf::~Tdmf() = default;
+
+void Tdmf::addLineFields(fb::DataSet& lines) {
+    lines.addCalculatedField(QStringLiteral("LKNOMMED"), [this](const fb::RecordView& r) -> QVariant {
+        return nameOf(practitioners_, "select nombre from medicos where id=?", asInt(r, "IDMEDICO"));
+    });
+    lines.addCalculatedField(QStringLiteral("LKNOMEMPRESA"), [this](const fb::RecordView& r) -> QVariant {
+        return nameOf(entities_, "select nombre from empresas where id=?", asInt(r, "IDEMPRESA"));
+    });
+    lines.addCalculatedField(QStringLiteral("LKFORMAP"), [this](const fb::RecordView& r) -> QVariant {
+        return nameOf(paymentMethods_, "select nombre from formaspago where id=?", asInt(r, "FORMAP"));
+    });
+    // The insurer whose names the line shows: its BAREMO, or the visit's insurer for lines written
+    // before BAREMO existed; a line billed to the patient reads the patient price lists.
+    const auto lineNames = [this](const fb::RecordView& r) {
+        const int baremo = asInt(r, "BAREMO");
+        const int insurer = text(r.value("FACTURARA")).trimmed() == u'P' ? 1
+                            : baremo != 0                                ? baremo
+                                                                         : idSeguro;
+        return serviceNames(insurer, asInt(r, "TARIFA"), text(r.value("CODSER")));
+    };
+    lines.addCalculatedField(QStringLiteral("LKNOMSERCOM"), [lineNames](const fb::RecordView& r) -> QVariant {
+        const std::optional<ServiceNames> names = lineNames(r);
+        return names ? names->forInsurer : QString();
+    });
+    lines.addCalculatedField(QStringLiteral("LKNOMSER"), [lineNames](const fb::RecordView& r) -> QVariant {
+        const std::optional<ServiceNames> names = lineNames(r);
+        return names ? names->internal : QString();
+    });
+    lines.addCalculatedField(QStringLiteral("CALCTARIFA"), [this](const fb::RecordView& r) -> QVariant {
+        return tariffCaption(asInt(r, "BAREMO"), asInt(r, "TARIFA"));
+    });
+    lines.addCalculatedField(QStringLiteral("CALCTOTAL"), [](const fb::RecordView& r) -> QVariant {
+        return QVariant::fromValue(lineTotal(asInt(r, "CANT"), fb::value::toMoney(r.value("PVP"))));
+    });
+}
+
+QString Tdmf::nameOf(QHash<int, QString>& cache, const char* sql, int id) {
+    const auto found = cache.constFind(id);
+    if (found != cache.constEnd())
+        return *found;
+    const QString name = text(fb::queryValue(dm_.reading(), QString::fromLatin1(sql), {id}));
+    cache.insert(id, name);
+    return name;
+}
+
+void Tdmf::clearLookups() {
+    for (QHash<int, QString>* cache : {&practitioners_, &entities_, &insurers_, &paymentMethods_, &tariffs_})
+        cache->clear();
+    serviceNames_.clear();
+}
+
+fb::DataSet& Tdmf::IbdFralin() {
+    return *fralin_;
+}
+
+void Tdmf::openVisitLines(int visit) {
+    OpenDataSetSql(*fralin_, fralin_->selectSql(), {{QStringLiteral("IDVISITA"), visit}});
+}
+
+fb::DataSet& Tdmf::IbdFralinAct() {
+    return *fralinAct_;
+}
+
+fb::DataSet& Tdmf::IbqFracab() {
+    return *fracab_;
+}
+
+void Tdmf::openVisitInvoices(int visit) {
+    OpenDataSetSql(*fracab_, fracab_->selectSql(), {{QStringLiteral("IDVISITA"), visit}});
+}
+
+fb::DataSet& Tdmf::IbdDatosFra() {
+    return *datosFra_;
+}
+
+void Tdmf::openBillingAddress(int invoice) {
+    OpenDataSetSql(*datosFra_, datosFra_->selectSql(), {{QStringLiteral("IDFRA"), invoice}});
+}
+
+std::vector<std::pair<int, QString>> Tdmf::IbqEmpresas() {
+    std::vector<std::pair<int, QString>> entities;
+    for (const auto& row :
+         fb::queryRows(dm_.reading(), QStringLiteral("select id, nombre from empresas order by nombre")))
+        entities.emplace_back(row[0].toInt(), text(row[1]));
+    return entities;
+}
+
+std::vector<std::pair<int, QString>> Tdmf::IbqMedActivos() {
+    std::vector<std::pair<int, QString>> practitioners;
+    for (const auto& row :
+         fb::queryRows(dm_.reading(), QStringLiteral("select id, nombre from medicos where activo='S' and "
+                                                     "tipo='M' order by nombre")))
+        practitioners.emplace_back(row[0].toInt(), text(row[1]));
+    return practitioners;
+}
+
+std::optional<ServiceNames> Tdmf::serviceNames(int insurer, int tariff, const QString& code) {
+    const QString key = QStringLiteral("%1|%2|%3").arg(insurer).arg(tariff).arg(code);
+    const auto found = serviceNames_.constFind(key);
+    if (found != serviceNames_.constEnd())
+        return *found;
+    const auto rows =
+        fb::queryRows(dm_.reading(),
+                      QStringLiteral("select sc.nombre, ss.nombre from servicios ss "
+                                     "left outer join serviciocia sc on sc.codigo=ss.codigo and "
+                                     "sc.cia=? and sc.tarifa=? where ss.codigo=?"),
+                      {insurer, tariff, code});
+    std::optional<ServiceNames> names;
+    if (!rows.empty())
+        names = ServiceNames{text(rows.front()[0]), text(rows.front()[1])};
+    serviceNames_.insert(key, names);
+    return names;
+}
+
+QString Tdmf::tariffCaption(int baremo, int tariff) {
+    if (baremo == 0)
+        return {};
+    QString caption = nameOf(insurers_, "select nombre from seguros where id=?", baremo);
+    if (tariff > 0) {
+        const QVariant name =
+            fb::queryValue(dm_.reading(), QStringLiteral("select nombre from tarifas where id=?"), {tariff});
+        caption += QStringLiteral(" : ") + (name.isValid() ? text(name) : QStringLiteral("???"));
+    }
+    return caption;
+}
+
+CopaymentSettings Tdmf::copaymentSettings(int insurer, int tariff) {
+    const auto rows =
+        tariff != 0
+            ? fb::queryRows(dm_.reading(),
+                            QStringLiteral("select copago, porcentaje from tarifas where id=?"), {tariff})
+            : fb::queryRows(dm_.reading(),
+                            QStringLiteral("select copago, porcentaje from seguros where id=?"), {insurer});
+    if (rows.empty())
+        return {};
+    return {text(rows.front()[0]).trimmed() == u'S', rows.front()[1].toInt()};
+}
+
+std::vector<RateTableService> Tdmf::rateTableServices(int insurer, int tariff) {
+    std::vector<RateTableService> services;
+    for (const auto& row :
+         fb::queryRows(dm_.reading(),
+                       QStringLiteral("select codigo, nomgen, nomcom, codigoext, precio from "
+                                      "vw_sercia where cia=? and tarifa=? order by nomgen, codigo"),
+                       {insurer, tariff}))
+        services.push_back(
+            {text(row[0]), text(row[1]), text(row[2]), text(row[3]), fb::value::toMoney(row[4])});
+    return services;
+}
+
+bool Tdmf::hasBillingAddress(int invoice, int insurer) {
+    return insurer == 1 &&
+           fb::queryExists(dm_.reading(), QStringLiteral("select idfra from datosfactura where idfra=?"),
+                           {invoice});
+}
+
+QString noSeriesMessage(const QString& entityName, NumberingCaller caller) {
+    QString message = QStringLiteral("La empresa ") + entityName +
+                      QStringLiteral(" no tiene definida su serie de facturación.");
+    if (caller == NumberingCaller::Visit)
+        message += QStringLiteral("\nPara asignar la serie de facturación vaya al menú Facturación, "
+                                  "Empresas/Profesionales, Editar, pestaña Facturación");
+    return message;
+}
+
+QString duplicateInvoiceMessage(const QString& entityName, NumberingCaller caller) {
+    const QString option = caller == NumberingCaller::Correction
+                               ? QStringLiteral("     opción Empresas/Autónomos,")
+                               : QStringLiteral("     opción Empresas/Profesionales,");
+    return QStringList{
+        QStringLiteral("El número de factura que esta intentando emitir ya existe."),
+        QStringLiteral("Esto significa que tiene mal configurados los contadores de facturas."),
+        QStringLiteral("Para solucionarlo siga los siguiente pasos:"),
+        QStringLiteral("     vaya al menú Facturacion,"),
+        option,
+        QStringLiteral("     seleccione la empresa ") + entityName,
+        QStringLiteral("     clique sobre Editar,"),
+        QStringLiteral("     seleccione la pestaña Facturación,"),
+        QStringLiteral("     clique sobre Cambiar Contadores,"),
+        QStringLiteral("     y finalmente clique sobre Arreglar contadores.")}
+        .join(u'\n');
+}
+
+InvoiceNumber Tdmf::allocateInvoiceNumber(fb::Transaction& writer, int entity, bool corrective,
+                                          NumberingCaller caller) {
+    // The entity's series as it is now, not as a list read earlier holds it.
+    const auto rows =
+        fb::queryRows(writer, QStringLiteral("select nombre, serie from empresas where id=?"), {entity});
+    const QString name = rows.empty() ? QString() : text(rows.front()[0]);
+    const QString series = rows.empty() ? QString() : text(rows.front()[1]).trimmed();
+    if (series.isEmpty())
+        throw InvoiceNumberRefused(noSeriesMessage(name, caller));
+    const QString counter = counterName(entity, series, corrective);
+    const QString stored = corrective ? series + QStringLiteral("R") : series;
+    // The next number already on an invoice means the counter lags behind the invoices, unless
+    // another workstation took that number between the two reads: every number the store gives
+    // is taken from the counter before its invoice is written, so a counter that moved meanwhile
+    // is read again rather than refused.
+    qint64 current = fb::currentGeneratorValue(writer, counter);
+    while (fb::queryExists(writer, QStringLiteral("select id from fracab where serie=? and factura=?"),
+                           {stored, current + 1})) {
+        const qint64 again = fb::currentGeneratorValue(writer, counter);
+        if (again == current)
+            throw InvoiceNumberRefused(duplicateInvoiceMessage(name, caller));
+        current = again;
+    }
+    return {stored, static_cast<int>(fb::nextGeneratorValue(writer, counter))};
+}
+
+void Tdmf::FralinactToFralin(const fb::DataSet& from, fb::DataSet& to) {
+    for (const QString& field : lineTable().columns)
+        if (field != u"ID")
+            to.setValue(field, from.value(field));
+}
+
+} // namespace pv
