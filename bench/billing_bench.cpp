@@ -1,10 +1,12 @@
 // Billing: 1,000 invoice numbers taken in a row, each in its own unit of work as the invoicing
 // screens take them, on a series that already holds 100,000 invoices (the duplicate check reads
-// the stored invoices at every number).
+// the stored invoices at every number); and "Servicios por seguro" loaded for a service priced in
+// the 250 rate tables of 50 insurers (5 each), in a catalogue of 100 services.
 //
 // The databases are built once and kept in the temporary folder ("pulvana_billing_bench_1"), so
 // later runs start at once; delete the folder to build them again.
 
+#include "billing/servicestore.h"
 #include "billing/tdmf.h"
 #include "config/runstate.h"
 #include "db/datamod.h"
@@ -26,6 +28,8 @@ using namespace pv;
 namespace {
 
 constexpr int kStoredInvoices = 100000;
+constexpr int kInsurers = 50;
+constexpr int kServices = 100;
 
 QString folder() {
     const QString path = QDir::temp().filePath(QStringLiteral("pulvana_billing_bench_1"));
@@ -54,6 +58,38 @@ BEGIN
   END
 END)";
 
+// 50 insurers (ids 2 to 51), each with its default table and four tariffs; 100 services, each
+// priced in every rate table.
+const char* const kRateTables = R"(
+EXECUTE BLOCK (NI INTEGER = ?, NS INTEGER = ?) AS
+  DECLARE I INTEGER = 2;
+  DECLARE T INTEGER;
+  DECLARE S INTEGER;
+BEGIN
+  S = 1;
+  WHILE (S <= NS) DO BEGIN
+    INSERT INTO SERVICIOS (ID, CODIGO, NOMBRE) VALUES (:S, 'S' || :S, 'SERVICIO ' || :S);
+    S = S + 1;
+  END
+  WHILE (I <= NI + 1) DO BEGIN
+    INSERT INTO SEGUROS (ID, NOMBRE, FORMAP) VALUES (:I, 'SEGURO ' || :I, 2);
+    T = 0;
+    WHILE (T <= 4) DO BEGIN
+      IF (T > 0) THEN
+        INSERT INTO TARIFAS (ID, CIA, NOMBRE) VALUES (:I * 10 + :T, :I, 'BAREMO ' || :T);
+      S = 1;
+      WHILE (S <= NS) DO BEGIN
+        INSERT INTO SERVICIOCIA (ID, CIA, TARIFA, CODIGO, NOMBRE, CODIGOEXT, PRECIO)
+          VALUES (GEN_ID(IDSERVICIOCIA, 1), :I, IIF(:T = 0, 0, :I * 10 + :T), 'S' || :S, 'NOMBRE ' || :S,
+            'C' || :S, 10 + :S);
+        S = S + 1;
+      END
+      T = T + 1;
+    END
+    I = I + 1;
+  END
+END)";
+
 std::unique_ptr<Tdm> practice() {
     const QString path = folder() + QStringLiteral("pulvana.db");
     if (!QFile::exists(path)) {
@@ -74,6 +110,7 @@ std::unique_ptr<Tdm> practice() {
                   "insert into empresas (id, nombre, serie) values (2, 'DRA. PEREZ', 'B')"})
                 fb::Statement(tr, QString::fromLatin1(statement)).execute();
             fb::Statement(tr, QString::fromUtf8(kInvoices)).execute({kStoredInvoices});
+            fb::Statement(tr, QString::fromUtf8(kRateTables)).execute({kInsurers, kServices});
             tr.commit();
             fb::Transaction ddl(db);
             for (const char* statement : {"create sequence FRA000001A", "create sequence FRA000002B"})
@@ -106,6 +143,18 @@ void BM_AllocateThousandNumbers(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_AllocateThousandNumbers)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// "Servicios por seguro" of one service: its row in each of the 250 rate tables.
+void BM_LoadServicePrices(benchmark::State& state) {
+    const std::unique_ptr<Tdm> dm = practice();
+    ServiceStore store(*dm);
+    for (auto _ : state) {
+        const ServicePrices prices = store.loadPrices(QStringLiteral("S50"), PriceFilter::Todos);
+        if (prices.rows.size() != kInsurers * 5)
+            state.SkipWithError("not one row per rate table");
+    }
+}
+BENCHMARK(BM_LoadServicePrices)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 } // namespace
 

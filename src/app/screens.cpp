@@ -8,6 +8,10 @@
 #include "backup/backupfolder.h"
 #include "backup/tfcopiaseg.h"
 #include "backup/tfcopiasegrest.h"
+#include "billing/tfempresas.h"
+#include "billing/tfformasp.h"
+#include "billing/tfseguros.h"
+#include "billing/tfservicios.h"
 #include "clinical/paragraphstore.h"
 #include "clinical/tfordenplan.h"
 #include "clinical/tfparrafos.h"
@@ -130,6 +134,22 @@ void registerScreens(TfMenu& menu, StartupSequence& startup) {
         ParagraphStore store(Tdm::instance());
         TfTeclastxt window(store, runState().CurrentUserId, runState().CurrentUserName, false, &menu);
         window.exec();
+    });
+    menu.setScreen(QStringLiteral("miEmpresasAutonomos"), [&menu] {
+        TfEmpresas list(Tdm::instance(), &menu);
+        list.exec();
+    });
+    menu.setScreen(QStringLiteral("miSeguros"), [&menu] {
+        TfSeguros list(Tdm::instance(), &menu);
+        list.exec();
+    });
+    menu.setScreen(QStringLiteral("miServicios"), [&menu] {
+        TfServicios list(Tdm::instance(), TpvConfig::instance().Rnom(), &menu);
+        list.exec();
+    });
+    menu.setScreen(QStringLiteral("miFormasdePago"), [&menu] {
+        TfFormasp list(Tdm::instance(), &menu);
+        list.exec();
     });
     menu.setScreen(QStringLiteral("miAgendas"), [&menu] {
         AgendaStore store(Tdm::instance());

@@ -34,20 +34,6 @@ QLineEdit* fieldEdit(QWidget* parent, const char* name) {
     return edit;
 }
 
-// The "Email" caption of the shared helper, with the insurer's wording when there is no address.
-QPushButton* insurerEmailLink(QWidget* parent, QLineEdit* address) {
-    QPushButton* mail = emailLink(parent, address);
-    QObject::disconnect(mail, &QPushButton::clicked, nullptr, nullptr);
-    QObject::connect(mail, &QPushButton::clicked, mail, [address] {
-        const QString to = address->text().trimmed();
-        if (to.isEmpty())
-            ui().warning(QStringLiteral("Debe introducir el correo electrónico."));
-        else
-            QDesktopServices::openUrl(QUrl(QStringLiteral("mailto:") + to));
-    });
-    return mail;
-}
-
 } // namespace
 
 TfSeguros2::TfSeguros2(InsurerStore& store, QWidget* parent)
@@ -142,7 +128,7 @@ QWidget* TfSeguros2::buildDatos() {
     form->addRow(QStringLiteral("Provincia"), province);
     form->addRow(QStringLiteral("Teléfono"), phone);
     form->addRow(QStringLiteral("Fax"), fax);
-    form->addRow(insurerEmailLink(tab, email_), email_);
+    form->addRow(emailLink(tab, email_, QStringLiteral("Debe introducir el correo electrónico.")), email_);
     form->addRow(QStringLiteral("Contacto"), contact);
     form->addRow(QStringLiteral("NIF"), nif);
     form->addRow(QStringLiteral("Forma de pago predeterminada"), paymentMethod_);

@@ -78,16 +78,16 @@ QIcon letterBadge(QChar letter, const QColor& colour) {
     return QIcon(pixmap);
 }
 
-QPushButton* emailLink(QWidget* parent, QLineEdit* address) {
+QPushButton* emailLink(QWidget* parent, QLineEdit* address, const QString& noAddress) {
     auto* mail = new QPushButton(QStringLiteral("Email"), parent);
     mail->setObjectName(QStringLiteral("LbEmail"));
     mail->setFlat(true);
     mail->setStyleSheet(QStringLiteral("text-align: left; padding: 0; color: palette(link);"));
     mail->setCursor(Qt::PointingHandCursor);
-    QObject::connect(mail, &QPushButton::clicked, mail, [address] {
+    QObject::connect(mail, &QPushButton::clicked, mail, [address, noAddress] {
         const QString to = address->text().trimmed();
         if (to.isEmpty())
-            ui().warning(QStringLiteral("Debe introducir el correo electrónico del paciente."));
+            ui().warning(noAddress);
         else
             QDesktopServices::openUrl(QUrl(QStringLiteral("mailto:") + to));
     });

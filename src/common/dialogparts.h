@@ -30,8 +30,10 @@ QString upperCaseTyped(QLineEdit* edit, const QString& typed);
 void forceUpperCase(QLineEdit* edit);
 
 // The "Email" caption that writes to the address in `address`: it opens the mail program with
-// "mailto:" and the address, or says "Debe introducir el correo electrónico del paciente."
-QPushButton* emailLink(QWidget* parent, QLineEdit* address);
+// "mailto:" and the address, or says `noAddress` when there is none.
+QPushButton*
+emailLink(QWidget* parent, QLineEdit* address,
+          const QString& noAddress = QStringLiteral("Debe introducir el correo electrónico del paciente."));
 
 // A round 16-pixel badge with a letter on a colour: the kind of a row in a list (M practitioner,
 // A office staff, G an agenda of no practitioner).

@@ -134,27 +134,13 @@ TEST_F(SchemaTest, IndexesForeignKeysGeneratorsAndTheView) {
                               "SELECT RDB$INDEX_NAME FROM RDB$INDICES I WHERE COALESCE(RDB$SYSTEM_FLAG,0)=0 "
                               "AND RDB$INDEX_NAME NOT STARTING WITH 'RDB$' AND NOT EXISTS (SELECT 1 FROM "
                               "RDB$RELATION_CONSTRAINTS C WHERE C.RDB$INDEX_NAME = I.RDB$INDEX_NAME)")),
-              (QStringList{"APUNTES_IDAGFEC",
-                           "CIEDIA_CODIGO",
-                           "CIEPAX_CODDIAG",
-                           "CIEPAX_HISTORIA",
-                           "CIEPAX_IDVIS",
-                           "COBLIN_IDCAB",
-                           "COBLIN_IDFRA",
-                           "CPDATOS_T1",
-                           "EMAILLOG_IDAPUNTE",
-                           "FRACAB_IDVISITA",
-                           "FRACAB_SERIEFACTURA",
-                           "FRALIN_IDFRA",
-                           "FRALIN_IDVISITA",
-                           "HONORARIOS_MS",
-                           "HORARIOSA_AGFEC",
-                           "PACIENTES_APPNOM",
-                           "PACIENTES_APPNOM_AI",
-                           "PACIENTES_HISTORIA_DESC",
-                           "VISITAS_FECHA",
-                           "VISITAS_HISTFECHA",
-                           "VISITAS_ID_DESC"}));
+              (QStringList{"APUNTES_IDAGFEC",  "CIEDIA_CODIGO",       "CIEPAX_CODDIAG",
+                           "CIEPAX_HISTORIA",  "CIEPAX_IDVIS",        "COBLIN_IDCAB",
+                           "COBLIN_IDFRA",     "CPDATOS_T1",          "EMAILLOG_IDAPUNTE",
+                           "FRACAB_IDVISITA",  "FRACAB_SERIEFACTURA", "FRALIN_IDFRA",
+                           "FRALIN_IDVISITA",  "HONORARIOS_MS",       "HORARIOSA_AGFEC",
+                           "PACIENTES_APPNOM", "PACIENTES_APPNOM_AI", "PACIENTES_HISTORIA_DESC",
+                           "VISITAS_FECHA",    "VISITAS_HISTFECHA",   "VISITAS_ID_DESC"}));
     EXPECT_EQ(
         namesOf(
             db,
