@@ -232,9 +232,9 @@ report::ReportTemplate servicePricesTemplate() {
         double x;
         double w;
     };
-    const Column columns[] = {{"SEGURO", "Seguro - Baremo", 0, 70},
-                              {"NOMBRE", "Nombre para el seguro", 70, 70},
-                              {"CODIGOEXT", "Código del seguro", 140, 28},
+    const Column columns[] = {{"SEGURO", "Seguro - Baremo", 0, 66},
+                              {"NOMBRE", "Nombre para el seguro", 66, 66},
+                              {"CODIGOEXT", "Código del seguro", 132, 36},
                               {"PRECIO", "Precio", 168, width - 168}};
 
     Band header;

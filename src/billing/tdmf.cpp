@@ -3,11 +3,14 @@
 #include "billing/amounts.h"
 #include "billing/invoiceseries.h"
 #include "db/datamod.h"
+#include "log/logactions.h"
+#include "log/tpvlog.h"
 #include "platform/fb/dataset.h"
 #include "platform/fb/fieldvalue.h"
 #include "platform/fb/generator.h"
 #include "platform/fb/query.h"
 #include "platform/fb/transaction.h"
+#include "platform/fb/unitofwork.h"
 
 namespace pv {
 
@@ -25,6 +28,8 @@ int asInt(const fb::RecordView& r, const char* field) {
 
 InvoiceNumberRefused::InvoiceNumberRefused(QString message)
     : std::runtime_error(message.toStdString()), message_(std::move(message)) {}
+
+NothingToInvoice::NothingToInvoice() : std::runtime_error("No hay ningún servicio para facturar") {}
 
 const fb::TableDescription& Tdmf::lineTable() {
     static const fb::TableDescription fralin = {
@@ -293,6 +298,78 @@ InvoiceNumber Tdmf::allocateInvoiceNumber(fb::Transaction& writer, int entity, b
         current = again;
     }
     return {stored, static_cast<int>(fb::nextGeneratorValue(writer, counter))};
+}
+
+IssuedInvoice Tdmf::issueInvoice(const InvoiceRequest& request, int user) {
+    fb::UnitOfWork unit(dm_.mainDatabase());
+    fb::Transaction& writer = unit.main();
+
+    // The lines first, each still pending and locked against other workstations: a line another
+    // workstation is invoicing fails at once (no wait), and lines it invoiced meanwhile are no
+    // longer pending, so an invoice never goes out empty and no number is taken for nothing.
+    // A line whose billed party is not the patient is an insurer line, as the invoicing window
+    // lists them.
+    const QString visits =
+        request.earlierVisits
+            ? QStringLiteral("idvisita in (select id from visitas where historia=? and id<=?)")
+            : QStringLiteral("idvisita=?");
+    const QString party =
+        request.toInsurer ? QStringLiteral("coalesce(facturara, '')<>'P'") : QStringLiteral("facturara='P'");
+    std::vector<QVariant> params;
+    if (request.earlierVisits)
+        params = {request.historia, request.visit, request.entity};
+    else
+        params = {request.visit, request.entity};
+    const auto lines = fb::queryRows(writer,
+                                     QStringLiteral("select id, cant, pvp from fralin where ") + visits +
+                                         QStringLiteral(" and idfra=0 and idempresa=? and ") + party +
+                                         QStringLiteral(" order by idvisita, fecha, id for update with lock"),
+                                     params);
+    if (lines.empty())
+        throw NothingToInvoice();
+
+    IssuedInvoice issued;
+    for (const auto& line : lines)
+        issued.base += lineTotal(line[1].toInt(), fb::value::toMoney(line[2]));
+    const auto entity = fb::queryRows(
+        writer, QStringLiteral("select irpfsw, irpfpor from empresas where id=?"), {request.entity});
+    const bool withholds = request.toInsurer && !entity.empty() && text(entity.front()[0]).trimmed() == u'S';
+    const Withholding w =
+        withholding(issued.base, withholds, entity.empty() ? Money() : fb::value::toMoney(entity.front()[1]));
+    issued.withholding = w.amount;
+    issued.total = w.total;
+    issued.lines = static_cast<int>(lines.size());
+
+    issued.number = allocateInvoiceNumber(writer, request.entity, false, NumberingCaller::Visit);
+    issued.id = static_cast<int>(fb::nextGeneratorValue(writer, QStringLiteral("IDFRACAB")));
+    fb::execute(
+        writer,
+        QStringLiteral("insert into fracab (id, idempresa, idseguro, idvisita, serie, factura, fecha, bimp1, "
+                       "irpfimp, irpfpor, importe, rect, serier, facturar, obs) values "
+                       "(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 'N', '', 0, ?)"),
+        {issued.id, request.entity, request.toInsurer ? request.visitInsurer : 1, request.visit,
+         issued.number.serie, issued.number.factura, request.date, QVariant::fromValue(issued.base),
+         QVariant::fromValue(w.amount), QVariant::fromValue(w.rate), QVariant::fromValue(w.total),
+         request.observations.isEmpty() ? QVariant() : QVariant(request.observations)});
+    for (const auto& line : lines)
+        fb::execute(writer, QStringLiteral("update fralin set idfra=? where id=? and idfra=0"),
+                    {issued.id, line[0]});
+    if (request.address && !request.toInsurer) {
+        const BillingAddress& a = *request.address;
+        fb::execute(
+            writer,
+            QStringLiteral("insert into datosfactura (idfra, nombre, direccion, direccion2, cp, poblacion, "
+                           "provincia, nif) values (?, ?, ?, ?, ?, ?, ?, ?)"),
+            {issued.id, a.nombre, a.direccion, a.direccion2, a.cp, a.poblacion, a.provincia, a.nif});
+    }
+    unit.commit();
+    if (TpvLog::exists())
+        TpvLog::instance().post(user, LogFacturaEmitida,
+                                QStringLiteral("VISITA=%1 FRA=%2-%3")
+                                    .arg(request.visit)
+                                    .arg(issued.number.serie)
+                                    .arg(issued.number.factura));
+    return issued;
 }
 
 void Tdmf::FralinactToFralin(const fb::DataSet& from, fb::DataSet& to) {

@@ -2,6 +2,7 @@
 
 #include "platform/money/money.h"
 
+#include <QDate>
 #include <QHash>
 #include <QString>
 #include <memory>
@@ -62,6 +63,40 @@ struct InvoiceNumber {
     int factura = 0;
 };
 
+// The name and address an invoice to the patient goes to instead of the patient's.
+struct BillingAddress {
+    QString nombre, direccion, direccion2, cp, poblacion, provincia, nif;
+};
+
+// What "Facturar" of a visit issues: the pending lines of the visit (or of the patient's visits
+// up to it) that the entity bills to the insurer or to the patient.
+struct InvoiceRequest {
+    int visit = 0;
+    int historia = 0;           // the patient, for earlier visits' lines
+    bool earlierVisits = false; // "Mostrar servicios sin facturar de visitas anteriores"
+    int entity = 0;
+    bool toInsurer = false; // "Seguro"; otherwise "Paciente"
+    int visitInsurer = 0;   // the visit's insurer, the billed party of an insurer invoice
+    QDate date;
+    QString observations; // rich text
+    std::optional<BillingAddress> address;
+};
+
+struct IssuedInvoice {
+    int id = 0;
+    InvoiceNumber number;
+    Money base;
+    Money withholding;
+    Money total;
+    int lines = 0;
+};
+
+// No pending line was left to invoice: another workstation invoiced or deleted them meanwhile.
+class NothingToInvoice : public std::runtime_error {
+public:
+    NothingToInvoice();
+};
+
 // The invoices store: the service lines and invoices of the visit on screen, the look-ups their
 // calculated fields use, and the operations the visit screen and the invoicing screens share.
 // Reads go through the data module's read-only transaction; every write is a unit of work of the
@@ -114,6 +149,14 @@ public:
     // rolled back (counters stand outside transactions).
     InvoiceNumber allocateInvoiceNumber(fb::Transaction& writer, int entity, bool corrective,
                                         NumberingCaller caller = NumberingCaller::Visit);
+
+    // Issues an invoice as one unit of work: the pending lines are taken first (each still pending,
+    // locked against other workstations), then the number, the header with its base, withholding
+    // and total, the lines moved onto it and the billing address; the log entry after the commit.
+    // Nothing is written when any step fails: NothingToInvoice when no line is left,
+    // InvoiceNumberRefused (no number taken), or the database's error (a line locked or changed
+    // by another workstation).
+    IssuedInvoice issueInvoice(const InvoiceRequest& request, int user);
 
     // Copies the current row of `from` into the record `to` holds in edit (all but ID); the caller
     // then sets what differs and posts.

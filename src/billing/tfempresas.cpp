@@ -11,7 +11,6 @@
 #include <QHeaderView>
 #include <QIdentityProxyModel>
 #include <QKeyEvent>
-#include <QLocale>
 #include <QPushButton>
 #include <QStyle>
 #include <QTableView>
@@ -39,8 +38,7 @@ public:
         case Irpf:
             if (role == Qt::DisplayRole)
                 return flag("IRPFSW") == u'S'
-                           ? QLocale(QLocale::Spanish, QLocale::Spain)
-                                     .toString(fb::value::toDouble(value("IRPFPOR")), 'f', 2) +
+                           ? fb::value::toMoney(value("IRPFPOR")).toString().replace(u'.', u',') +
                                  QStringLiteral(" %")
                            : QString();
             break;
@@ -93,6 +91,7 @@ TfEmpresas::TfEmpresas(Tdm& dm, QWidget* parent)
     grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid_->verticalHeader()->hide();
     grid_->horizontalHeader()->setSectionResizeMode(Nombre, QHeaderView::Stretch);
+    grid_->setColumnWidth(Irpf, 70);
     grid_->installEventFilter(this);
     connect(grid_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current) {

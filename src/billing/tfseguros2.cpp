@@ -187,7 +187,8 @@ QWidget* TfSeguros2::buildAgenda() {
 
 void TfSeguros2::showColour() {
     const QColor c = wincolor::toQColor(store_.agendaColour());
-    colour_->setStyleSheet(QStringLiteral("background-color: %1;").arg(c.name()));
+    // A border makes the style draw the panel itself, background included, as a flat button would not.
+    colour_->setStyleSheet(QStringLiteral("background-color: %1; border: 1px solid #808080;").arg(c.name()));
 }
 
 void TfSeguros2::flushEdits() {
