@@ -12,6 +12,7 @@
 #include "billing/tfformasp.h"
 #include "billing/tfseguros.h"
 #include "billing/tfservicios.h"
+#include "billing/tfvisitaspendientes.h"
 #include "clinical/paragraphstore.h"
 #include "clinical/tfordenplan.h"
 #include "clinical/tfparrafos.h"
@@ -146,6 +147,10 @@ void registerScreens(TfMenu& menu, StartupSequence& startup) {
     menu.setScreen(QStringLiteral("miServicios"), [&menu] {
         TfServicios list(Tdm::instance(), TpvConfig::instance().Rnom(), &menu);
         list.exec();
+    });
+    menu.setScreen(QStringLiteral("miVisitaspendientesdefacturar"), [&menu] {
+        TfVisitasPendientes listing(Tdm::instance(), TpvConfig::instance().Rnom(), &menu);
+        listing.exec();
     });
     menu.setScreen(QStringLiteral("miFormasdePago"), [&menu] {
         TfFormasp list(Tdm::instance(), &menu);
