@@ -1,18 +1,22 @@
 // Billing: 1,000 invoice numbers taken in a row, each in its own unit of work as the invoicing
 // screens take them, on a series that already holds 100,000 invoices (the duplicate check reads
 // the stored invoices at every number); and "Servicios por seguro" loaded for a service priced in
-// the 250 rate tables of 50 insurers (5 each), in a catalogue of 100 services.
+// the 250 rate tables of 50 insurers (5 each), in a catalogue of 100 services. Then invoicing
+// visits: 1,000 invoices issued in a row, each from the pending lines of its own visit through the
+// same unit of work as "Facturar", and the services panel's "Total" of a visit with 200 lines.
 //
 // The databases are built once and kept in the temporary folder ("pulvana_billing_bench_1"), so
 // later runs start at once; delete the folder to build them again.
 
 #include "billing/servicestore.h"
 #include "billing/tdmf.h"
+#include "billing/visitservices.h"
 #include "config/runstate.h"
 #include "db/datamod.h"
 #include "db/dbcreation.h"
 #include "platform/fb/attachment.h"
 #include "platform/fb/generator.h"
+#include "platform/fb/query.h"
 #include "platform/fb/statement.h"
 #include "platform/fb/transaction.h"
 #include "platform/fb/unitofwork.h"
@@ -155,6 +159,79 @@ void BM_LoadServicePrices(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_LoadServicePrices)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// Pending lines for `visits` visits from `first` on (two each), and visit `busy` with 200, written
+// once per process.
+void addPendingLines(Tdm& dm, int first, int visits, int busy) {
+    fb::UnitOfWork unit(dm.mainDatabase());
+    fb::Statement(unit.main(), QStringLiteral(R"(
+EXECUTE BLOCK (F INTEGER = ?, N INTEGER = ?, B INTEGER = ?) AS
+  DECLARE V INTEGER;
+  DECLARE I INTEGER = 0;
+BEGIN
+  V = F;
+  WHILE (V < F + N) DO BEGIN
+    INSERT INTO FRALIN (ID, IDFRA, IDVISITA, CODSER, CANT, PVP, IDMEDICO, IDEMPRESA, FACTURARA, FECHA, FORMAP,
+        BAREMO, TARIFA)
+      VALUES (GEN_ID(IDFRALIN, 1), 0, :V, 'S1', 2, 30, 1, 1, 'S', '2026-12-14', 2, 2, 0);
+    INSERT INTO FRALIN (ID, IDFRA, IDVISITA, CODSER, CANT, PVP, IDMEDICO, IDEMPRESA, FACTURARA, FECHA, FORMAP,
+        BAREMO, TARIFA)
+      VALUES (GEN_ID(IDFRALIN, 1), 0, :V, 'S2', 1, 40, 1, 2, 'P', '2026-12-14', 1, 1, 0);
+    V = V + 1;
+  END
+  WHILE (I < 200) DO BEGIN
+    INSERT INTO FRALIN (ID, IDFRA, IDVISITA, CODSER, CANT, PVP, IDMEDICO, IDEMPRESA, FACTURARA, FECHA, FORMAP,
+        BAREMO, TARIFA)
+      VALUES (GEN_ID(IDFRALIN, 1), 0, :B, 'S' || (1 + MOD(:I, 100)), 1 + MOD(:I, 3), 10 + MOD(:I, 50), 1,
+        1 + MOD(:I, 2), IIF(MOD(:I, 3) = 0, 'P', 'S'), '2026-12-14', 2, 2, 0);
+    I = I + 1;
+  END
+END)"))
+        .execute({first, visits, busy});
+    unit.commit();
+}
+
+// 1,000 invoices, each of the insurer lines of its own visit, one after another.
+void BM_IssueThousandInvoices(benchmark::State& state) {
+    const std::unique_ptr<Tdm> dm = practice();
+    Tdmf store(*dm);
+    int first = 10000000 + static_cast<int>(QDateTime::currentSecsSinceEpoch() % 1000000) * 10;
+    for (auto _ : state) {
+        state.PauseTiming();
+        addPendingLines(*dm, first, 1000, first - 1);
+        state.ResumeTiming();
+        for (int visit = first; visit < first + 1000; ++visit) {
+            InvoiceRequest request;
+            request.visit = visit;
+            request.entity = 1;
+            request.toInsurer = true;
+            request.visitInsurer = 2;
+            request.date = QDate(2026, 12, 14);
+            benchmark::DoNotOptimize(store.issueInvoice(request, 1));
+        }
+        first += 1000;
+    }
+}
+BENCHMARK(BM_IssueThousandInvoices)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// "Total" of the services panel on a visit with 200 pending lines of two entities and both parties.
+void BM_ServicesTotal(benchmark::State& state) {
+    const std::unique_ptr<Tdm> dm = practice();
+    constexpr int kBusyVisit = 9999999;
+    if (fb::queryValue(dm->reading(), QStringLiteral("select count(*) from fralin where idvisita=?"),
+                       {kBusyVisit})
+            .toInt() == 0)
+        addPendingLines(*dm, kBusyVisit + 1, 0, kBusyVisit);
+    Tdmf store(*dm);
+    VisitServices panel(*dm, store);
+    ServicesVisit visit;
+    visit.id = kBusyVisit;
+    visit.insurer = 2;
+    panel.setVisit(visit);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(panel.totalText());
+}
+BENCHMARK(BM_ServicesTotal)->Unit(benchmark::kMillisecond)->Iterations(50);
 
 } // namespace
 

@@ -8,6 +8,9 @@
 #include "backup/backupfolder.h"
 #include "backup/tfcopiaseg.h"
 #include "backup/tfcopiasegrest.h"
+#include "billing/tfaumentarbaremos.h"
+#include "billing/tfbaremos.h"
+#include "billing/tfcopiarbaremo.h"
 #include "billing/tfempresas.h"
 #include "billing/tfformasp.h"
 #include "billing/tfseguros.h"
@@ -147,6 +150,18 @@ void registerScreens(TfMenu& menu, StartupSequence& startup) {
     menu.setScreen(QStringLiteral("miServicios"), [&menu] {
         TfServicios list(Tdm::instance(), TpvConfig::instance().Rnom(), &menu);
         list.exec();
+    });
+    menu.setScreen(QStringLiteral("miBaremos"), [&menu] {
+        TfBaremos window(Tdm::instance(), TpvConfig::instance().Rnom(), &menu);
+        window.exec();
+    });
+    menu.setScreen(QStringLiteral("miCopiarBaremos"), [&menu] {
+        TfCopiarBaremo window(Tdm::instance(), &menu);
+        window.exec();
+    });
+    menu.setScreen(QStringLiteral("miAumentarBaremos"), [&menu] {
+        TfAumentarBaremos window(Tdm::instance(), &menu);
+        window.exec();
     });
     menu.setScreen(QStringLiteral("miVisitaspendientesdefacturar"), [&menu] {
         TfVisitasPendientes listing(Tdm::instance(), TpvConfig::instance().Rnom(), &menu);

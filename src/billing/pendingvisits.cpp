@@ -1,5 +1,6 @@
 #include "billing/pendingvisits.h"
 
+#include "billing/listingtemplate.h"
 #include "patients/patientrules.h"
 #include "platform/fb/query.h"
 #include "platform/fb/transaction.h"
@@ -13,10 +14,6 @@ namespace {
 
 QString text(const QVariant& v) {
     return v.isNull() ? QString() : v.toString();
-}
-
-QString reportField(const char* name) {
-    return QStringLiteral("[Visitas.\"%1\"]").arg(QLatin1String(name));
 }
 
 } // namespace
@@ -116,76 +113,14 @@ std::unique_ptr<report::MemoryTable> pendingVisitsReportRows(const std::vector<P
 }
 
 report::ReportTemplate pendingVisitsTemplate() {
-    using report::Band;
-    using report::BandType;
-    using report::makeObject;
-    using report::ObjectType;
-    using report::ReportObject;
-    using report::textLine;
-
-    report::TemplatePage page;
-    const double width = page.setup.width - page.setup.left - page.setup.right;
-    struct Column {
-        const char* field;
-        const char* caption;
-        double x;
-        double w;
-    };
-    const Column columns[] = {{"OTRO", "[otronom]", 4, 46},
-                              {"FECHA", "Fecha", 50, 22},
-                              {"VISITA", "Visita", 72, 18},
-                              {"PACIENTE", "Paciente", 90, 62},
-                              {"TIPO", "Situación", 152, width - 152}};
-
-    Band header;
-    header.type = BandType::PageHeader;
-    header.name = QStringLiteral("Cabecera");
-    header.height = 30;
-    header.objects.push_back(
-        textLine(QStringLiteral("Consulta"), QRectF(0, 0, width, 6), QStringLiteral("[nomreg]"), 10));
-    header.objects.push_back(textLine(QStringLiteral("Titulo"), QRectF(0, 7, width, 8),
-                                      QStringLiteral("Visitas pendientes de facturar"), 13, true));
-    header.objects.push_back(
-        textLine(QStringLiteral("Periodo"), QRectF(0, 16, width, 6), QStringLiteral("[texto]"), 10));
-    for (const Column& c : columns)
-        header.objects.push_back(textLine(QStringLiteral("T") + QLatin1String(c.field),
-                                          QRectF(c.x, 23, c.w - 1, 5), QString::fromUtf8(c.caption), 9,
-                                          true));
-    header.objects.push_back(makeObject(ObjectType::Line, QStringLiteral("Raya"), QRectF(0, 29, width, 0)));
-
-    Band group;
-    group.type = BandType::GroupHeader;
-    group.name = QStringLiteral("Grupo");
-    group.condition = reportField("GRUPO");
-    group.height = 8;
-    group.objects.push_back(
-        textLine(QStringLiteral("GRUPO"), QRectF(0, 2, width, 5), reportField("GRUPO"), 10, true));
-
-    Band rows;
-    rows.type = BandType::MasterData;
-    rows.name = QStringLiteral("Visitas");
-    rows.dataSet = QStringLiteral("Visitas");
-    rows.height = 5.5;
-    for (const Column& c : columns) {
-        ReportObject cell =
-            textLine(QLatin1String(c.field), QRectF(c.x, 0.5, c.w - 1, 4.5), reportField(c.field), 9);
-        cell.wordWrap = false;
-        rows.objects.push_back(cell);
-    }
-
-    Band footer;
-    footer.type = BandType::PageFooter;
-    footer.name = QStringLiteral("Pie");
-    footer.height = 8;
-    footer.objects.push_back(makeObject(ObjectType::Line, QStringLiteral("RayaPie"), QRectF(0, 1, width, 0)));
-    footer.objects.push_back(textLine(QStringLiteral("Paginas"), QRectF(0, 2, width / 2, 5),
-                                      QStringLiteral("[Page] / [TotalPages]"), 8));
-
-    page.bands = {header, group, rows, footer};
-    report::ReportTemplate tpl;
-    tpl.name = QStringLiteral("Visitas pendientes de facturar");
-    tpl.pages.push_back(page);
-    return tpl;
+    return columnListingTemplate(QStringLiteral("Visitas pendientes de facturar"), QStringLiteral("Visitas"),
+                                 {{"OTRO", "[otronom]", 4, 46},
+                                  {"FECHA", "Fecha", 50, 22},
+                                  {"VISITA", "Visita", 72, 18},
+                                  {"PACIENTE", "Paciente", 90, 62},
+                                  {"TIPO", "Situación", 152, 0}},
+                                 {QStringLiteral("Visitas pendientes de facturar"), QStringLiteral("[texto]"),
+                                  QStringLiteral("GRUPO")});
 }
 
 } // namespace pv

@@ -1,5 +1,6 @@
 #include "billing/servicestore.h"
 
+#include "billing/listingtemplate.h"
 #include "common/writeproblem.h"
 #include "config/runstate.h"
 #include "db/datamod.h"
@@ -124,27 +125,28 @@ std::optional<std::vector<ServicePriceRow>> mergePrices(const std::vector<Servic
 // One line per row that cannot be stored; empty when every row can.
 QStringList rowProblems(const std::vector<ServicePriceRow>& rows) {
     QStringList problems;
-    for (const ServicePriceRow& row : rows) {
-        if (row.precio < Money())
-            problems << row.caption + QStringLiteral(": el precio no puede ser negativo.");
-        else if (row.precio > kMaxPrice)
-            problems << row.caption + QStringLiteral(": el precio no puede pasar de 999999,99.");
-        if (row.nombre.trimmed().size() > kNombreLength)
-            problems << row.caption +
-                            QStringLiteral(": el nombre para el seguro no puede pasar de %1 letras.")
-                                .arg(kNombreLength);
-        if (row.codigoExt.trimmed().size() > kCodigoExtLength)
-            problems << row.caption + QStringLiteral(": el código del seguro no puede pasar de %1 letras.")
-                                          .arg(kCodigoExtLength);
-    }
+    for (const ServicePriceRow& row : rows)
+        problems << priceEntryProblems(row.caption, row.precio, row.nombre, row.codigoExt);
     return problems;
 }
 
-QString reportField(const char* name) {
-    return QStringLiteral("[Precios.\"%1\"]").arg(QLatin1String(name));
-}
-
 } // namespace
+
+QStringList priceEntryProblems(const QString& caption, Money price, const QString& name,
+                               const QString& code) {
+    QStringList problems;
+    if (price < Money())
+        problems << caption + QStringLiteral(": el precio no puede ser negativo.");
+    else if (price > kMaxPrice)
+        problems << caption + QStringLiteral(": el precio no puede pasar de 999999,99.");
+    if (name.trimmed().size() > kNombreLength)
+        problems << caption + QStringLiteral(": el nombre para el seguro no puede pasar de %1 letras.")
+                                  .arg(kNombreLength);
+    if (code.trimmed().size() > kCodigoExtLength)
+        problems << caption + QStringLiteral(": el código del seguro no puede pasar de %1 letras.")
+                                  .arg(kCodigoExtLength);
+    return problems;
+}
 
 const QStringList& serviceOrderColumns() {
     static const QStringList columns = {QStringLiteral("NOMBRE"), QStringLiteral("CODIGO")};
@@ -216,71 +218,11 @@ QString priceText(Money price) {
 }
 
 report::ReportTemplate servicePricesTemplate() {
-    using report::Band;
-    using report::BandType;
-    using report::HAlign;
-    using report::makeObject;
-    using report::ObjectType;
-    using report::ReportObject;
-    using report::textLine;
-
-    report::TemplatePage page;
-    const double width = page.setup.width - page.setup.left - page.setup.right;
-    struct Column {
-        const char* field;
-        const char* caption;
-        double x;
-        double w;
-    };
-    const Column columns[] = {{"SEGURO", "Seguro - Baremo", 0, 66},
-                              {"NOMBRE", "Nombre para el seguro", 66, 66},
-                              {"CODIGOEXT", "Código del seguro", 132, 36},
-                              {"PRECIO", "Precio", 168, width - 168}};
-
-    Band header;
-    header.type = BandType::PageHeader;
-    header.name = QStringLiteral("Cabecera");
-    header.height = 24;
-    header.objects.push_back(
-        textLine(QStringLiteral("Consulta"), QRectF(0, 0, width, 6), QStringLiteral("[nomreg]"), 10));
-    header.objects.push_back(
-        textLine(QStringLiteral("Titulo"), QRectF(0, 7, width, 8), QStringLiteral("[texto]"), 13, true));
-    for (const Column& c : columns) {
-        ReportObject title = textLine(QStringLiteral("T") + QLatin1String(c.field),
-                                      QRectF(c.x, 17, c.w - 1, 5), QString::fromUtf8(c.caption), 9, true);
-        if (QLatin1String(c.field) == QLatin1String("PRECIO"))
-            title.halign = HAlign::Right;
-        header.objects.push_back(title);
-    }
-    header.objects.push_back(makeObject(ObjectType::Line, QStringLiteral("Raya"), QRectF(0, 23, width, 0)));
-
-    Band rows;
-    rows.type = BandType::MasterData;
-    rows.name = QStringLiteral("Precios");
-    rows.dataSet = QStringLiteral("Precios");
-    rows.height = 5.5;
-    for (const Column& c : columns) {
-        ReportObject cell =
-            textLine(QLatin1String(c.field), QRectF(c.x, 0.5, c.w - 1, 4.5), reportField(c.field), 9);
-        cell.wordWrap = false;
-        if (QLatin1String(c.field) == QLatin1String("PRECIO"))
-            cell.halign = HAlign::Right;
-        rows.objects.push_back(cell);
-    }
-
-    Band footer;
-    footer.type = BandType::PageFooter;
-    footer.name = QStringLiteral("Pie");
-    footer.height = 8;
-    footer.objects.push_back(makeObject(ObjectType::Line, QStringLiteral("RayaPie"), QRectF(0, 1, width, 0)));
-    footer.objects.push_back(textLine(QStringLiteral("Paginas"), QRectF(0, 2, width / 2, 5),
-                                      QStringLiteral("[Page] / [TotalPages]"), 8));
-
-    page.bands = {header, rows, footer};
-    report::ReportTemplate tpl;
-    tpl.name = QStringLiteral("Servicios por seguro");
-    tpl.pages.push_back(page);
-    return tpl;
+    return columnListingTemplate(QStringLiteral("Servicios por seguro"), QStringLiteral("Precios"),
+                                 {{"SEGURO", "Seguro - Baremo", 0, 66},
+                                  {"NOMBRE", "Nombre para el seguro", 66, 66},
+                                  {"CODIGOEXT", "Código del seguro", 132, 36},
+                                  {"PRECIO", "Precio", 168, 0, true}});
 }
 
 std::unique_ptr<report::MemoryTable> servicePricesReportRows(const std::vector<ServicePriceRow>& rows) {

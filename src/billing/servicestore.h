@@ -74,6 +74,9 @@ PriceEntry parsePrice(const QString& text);
 QString priceText(Money price);
 // The largest price a price column holds (NUMERIC(8,2)).
 constexpr Money kMaxPrice = Money::fromCents(99999999);
+// What is wrong with one rate table's price, name and code for a service, one line each, each
+// line starting with `caption` (which row it is).
+QStringList priceEntryProblems(const QString& caption, Money price, const QString& name, const QString& code);
 
 // What became of "Guardar cambios": Reload when the prices changed elsewhere and the user wants to
 // see them as they now are (what was typed is let go).

@@ -1,6 +1,7 @@
 #include "billing/tfempresas.h"
 
 #include "billing/entitystore.h"
+#include "billing/masterlist.h"
 #include "billing/tfempresas2.h"
 #include "common/dialogparts.h"
 #include "common/tpvformutils.h"
@@ -8,13 +9,9 @@
 #include "platform/fb/datasetmodel.h"
 
 #include <QApplication>
-#include <QHeaderView>
 #include <QIdentityProxyModel>
-#include <QKeyEvent>
-#include <QPushButton>
 #include <QStyle>
 #include <QTableView>
-#include <QVBoxLayout>
 
 namespace pv {
 
@@ -83,37 +80,9 @@ TfEmpresas::TfEmpresas(Tdm& dm, QWidget* parent)
     auto* view = new EntitiesGridModel(store_->empresas(), this);
     view->setSourceModel(model_.get());
 
-    grid_ = new QTableView(this);
-    grid_->setObjectName(QStringLiteral("DbgEmpresas"));
-    grid_->setModel(view);
-    grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grid_->setSelectionMode(QAbstractItemView::SingleSelection);
-    grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grid_->verticalHeader()->hide();
-    grid_->horizontalHeader()->setSectionResizeMode(Nombre, QHeaderView::Stretch);
+    grid_ = buildMasterList(this, "DbgEmpresas", view, store_->empresas(), Nombre,
+                            {[this] { Nuevo(); }, [this] { Editar(); }, [this] { Borrar(); }});
     grid_->setColumnWidth(Irpf, 70);
-    grid_->installEventFilter(this);
-    connect(grid_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this](const QModelIndex& current) {
-                if (current.isValid())
-                    store_->empresas().moveTo(current.row());
-            });
-    connect(grid_, &QTableView::doubleClicked, this, &TfEmpresas::Editar);
-
-    QPushButton* add = namedButton(this, "BbNuevo", QStringLiteral("Nuevo"));
-    QPushButton* edit = namedButton(this, "BbEditar", QStringLiteral("Editar"));
-    QPushButton* remove = namedButton(this, "BbBorrar", QStringLiteral("Borrar"));
-    QPushButton* quit = namedButton(this, "BbSalir", QStringLiteral("Salir"));
-    connect(add, &QPushButton::clicked, this, &TfEmpresas::Nuevo);
-    connect(edit, &QPushButton::clicked, this, &TfEmpresas::Editar);
-    connect(remove, &QPushButton::clicked, this, &TfEmpresas::Borrar);
-    connect(quit, &QPushButton::clicked, this, &QDialog::reject);
-    // The list's keys are its own: Enter edits rather than pressing a button.
-    enterStaysInTheField(this);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(grid_);
-    layout->addLayout(buttonRow({quit}, {add, edit, remove}));
     resize(640, 420);
     rememberWindowState(this, 1, {grid_});
     showCurrent();
@@ -124,30 +93,8 @@ TfEmpresas::~TfEmpresas() {
     model_.reset();
 }
 
-bool TfEmpresas::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == grid_ && event->type() == QEvent::KeyPress) {
-        switch (static_cast<QKeyEvent*>(event)->key()) {
-        case Qt::Key_Insert:
-            Nuevo();
-            return true;
-        case Qt::Key_Delete:
-            Borrar();
-            return true;
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-            Editar();
-            return true;
-        default:
-            break;
-        }
-    }
-    return QDialog::eventFilter(watched, event);
-}
-
 void TfEmpresas::showCurrent() {
-    const int row = store_->empresas().currentRow();
-    if (row >= 0)
-        grid_->selectRow(row);
+    showCurrentRow(grid_, store_->empresas());
 }
 
 void TfEmpresas::Nuevo() {

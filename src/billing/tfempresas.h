@@ -26,9 +26,6 @@ public:
     void Editar();
     void Borrar();
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     void showCurrent();
 

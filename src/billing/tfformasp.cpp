@@ -1,5 +1,6 @@
 #include "billing/tfformasp.h"
 
+#include "billing/masterlist.h"
 #include "billing/paymentmethodstore.h"
 #include "billing/tfformasp2.h"
 #include "common/dialogparts.h"
@@ -9,12 +10,8 @@
 #include "platform/fb/datasetmodel.h"
 #include "platform/fb/error.h"
 
-#include <QHeaderView>
 #include <QIdentityProxyModel>
-#include <QPushButton>
-#include <QShortcut>
 #include <QTableView>
-#include <QVBoxLayout>
 
 namespace pv {
 
@@ -66,43 +63,8 @@ TfFormasp::TfFormasp(Tdm& dm, QWidget* parent)
     auto* view = new PaymentMethodsGridModel(*store_, this);
     view->setSourceModel(model_.get());
 
-    grid_ = new QTableView(this);
-    grid_->setObjectName(QStringLiteral("DbgFormasp"));
-    grid_->setModel(view);
-    grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grid_->setSelectionMode(QAbstractItemView::SingleSelection);
-    grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grid_->verticalHeader()->hide();
-    grid_->horizontalHeader()->setSectionResizeMode(Nombre, QHeaderView::Stretch);
-    connect(grid_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this](const QModelIndex& current) {
-                if (current.isValid() && store_->formasPago().state() == fb::DataSetState::Browse)
-                    store_->formasPago().moveTo(current.row());
-            });
-    connect(grid_, &QTableView::doubleClicked, this, &TfFormasp::Editar);
-
-    QPushButton* add = namedButton(this, "BbNuevo", QStringLiteral("Nuevo"));
-    QPushButton* edit = namedButton(this, "BbEditar", QStringLiteral("Editar"));
-    QPushButton* remove = namedButton(this, "BbBorrar", QStringLiteral("Borrar"));
-    QPushButton* quit = namedButton(this, "BbSalir", QStringLiteral("Salir"));
-    connect(add, &QPushButton::clicked, this, &TfFormasp::Nuevo);
-    connect(edit, &QPushButton::clicked, this, &TfFormasp::Editar);
-    connect(remove, &QPushButton::clicked, this, &TfFormasp::Borrar);
-    connect(quit, &QPushButton::clicked, this, &QDialog::reject);
-    // The list's keys, wherever the focus is in the window: the grid and a focused button would
-    // take Delete and Enter for themselves otherwise.
-    enterStaysInTheField(this);
-    for (auto [key, command] :
-         {std::pair{Qt::Key_Insert, &TfFormasp::Nuevo}, std::pair{Qt::Key_Return, &TfFormasp::Editar},
-          std::pair{Qt::Key_Enter, &TfFormasp::Editar}, std::pair{Qt::Key_Delete, &TfFormasp::Borrar}}) {
-        auto* shortcut = new QShortcut(QKeySequence(key), this);
-        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
-        connect(shortcut, &QShortcut::activated, this, command);
-    }
-
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(grid_);
-    layout->addLayout(buttonRow({quit}, {add, edit, remove}));
+    grid_ = buildMasterList(this, "DbgFormasp", view, store_->formasPago(), Nombre,
+                            {[this] { Nuevo(); }, [this] { Editar(); }, [this] { Borrar(); }});
     resize(440, 400);
     rememberWindowState(this, 1, {grid_});
     selectCurrent();
@@ -114,9 +76,7 @@ TfFormasp::~TfFormasp() {
 }
 
 void TfFormasp::selectCurrent() {
-    const int row = store_->formasPago().currentRow();
-    if (row >= 0)
-        grid_->selectRow(row);
+    showCurrentRow(grid_, store_->formasPago());
 }
 
 int TfFormasp::runEditor() {

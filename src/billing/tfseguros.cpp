@@ -1,6 +1,7 @@
 #include "billing/tfseguros.h"
 
 #include "billing/insurerstore.h"
+#include "billing/masterlist.h"
 #include "billing/tfseguros2.h"
 #include "common/dialogparts.h"
 #include "common/tpvformutils.h"
@@ -11,13 +12,9 @@
 #include "platform/fb/error.h"
 
 #include <QApplication>
-#include <QHeaderView>
 #include <QIdentityProxyModel>
-#include <QPushButton>
-#include <QShortcut>
 #include <QStyle>
 #include <QTableView>
-#include <QVBoxLayout>
 
 namespace pv {
 
@@ -70,43 +67,8 @@ TfSeguros::TfSeguros(Tdm& dm, QWidget* parent) : QDialog(parent), store_(std::ma
     auto* view = new InsurersGridModel(*store_, this);
     view->setSourceModel(model_.get());
 
-    grid_ = new QTableView(this);
-    grid_->setObjectName(QStringLiteral("DbgSeguros"));
-    grid_->setModel(view);
-    grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grid_->setSelectionMode(QAbstractItemView::SingleSelection);
-    grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grid_->verticalHeader()->hide();
-    grid_->horizontalHeader()->setSectionResizeMode(Nombre, QHeaderView::Stretch);
-    connect(grid_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this](const QModelIndex& current) {
-                if (current.isValid() && store_->seguros().state() == fb::DataSetState::Browse)
-                    store_->seguros().moveTo(current.row());
-            });
-    connect(grid_, &QTableView::doubleClicked, this, &TfSeguros::Editar);
-
-    QPushButton* add = namedButton(this, "BbNuevo", QStringLiteral("Nuevo"));
-    QPushButton* edit = namedButton(this, "BbEditar", QStringLiteral("Editar"));
-    QPushButton* remove = namedButton(this, "BbBorrar", QStringLiteral("Borrar"));
-    QPushButton* quit = namedButton(this, "BbSalir", QStringLiteral("Salir"));
-    connect(add, &QPushButton::clicked, this, &TfSeguros::Nuevo);
-    connect(edit, &QPushButton::clicked, this, &TfSeguros::Editar);
-    connect(remove, &QPushButton::clicked, this, &TfSeguros::Borrar);
-    connect(quit, &QPushButton::clicked, this, &QDialog::reject);
-    // The list's keys, wherever the focus is in the window: the grid and a focused button would
-    // take Delete and Enter for themselves otherwise.
-    enterStaysInTheField(this);
-    for (auto [key, command] :
-         {std::pair{Qt::Key_Insert, &TfSeguros::Nuevo}, std::pair{Qt::Key_Return, &TfSeguros::Editar},
-          std::pair{Qt::Key_Enter, &TfSeguros::Editar}, std::pair{Qt::Key_Delete, &TfSeguros::Borrar}}) {
-        auto* shortcut = new QShortcut(QKeySequence(key), this);
-        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
-        connect(shortcut, &QShortcut::activated, this, command);
-    }
-
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(grid_);
-    layout->addLayout(buttonRow({quit}, {add, edit, remove}));
+    grid_ = buildMasterList(this, "DbgSeguros", view, store_->seguros(), Nombre,
+                            {[this] { Nuevo(); }, [this] { Editar(); }, [this] { Borrar(); }});
     resize(560, 460);
     rememberWindowState(this, 1, {grid_});
     selectCurrent();
@@ -118,9 +80,7 @@ TfSeguros::~TfSeguros() {
 }
 
 void TfSeguros::selectCurrent() {
-    const int row = store_->seguros().currentRow();
-    if (row >= 0)
-        grid_->selectRow(row);
+    showCurrentRow(grid_, store_->seguros());
 }
 
 int TfSeguros::runEditor() {

@@ -1,5 +1,6 @@
 #include "billing/tfservicios3.h"
 
+#include "billing/pricecelldelegate.h"
 #include "common/dialogparts.h"
 #include "common/tpvformutils.h"
 #include "config/runstate.h"
@@ -33,40 +34,6 @@ constexpr int kSortRole = Qt::UserRole;
 // The platform's red and green (clRed, clGreen).
 const QColor kWithoutData = wincolor::toQColor(0x0000FF);
 const QColor kWithData = wincolor::toQColor(0x008000);
-
-// The editors of the three editable columns: the lengths of their columns, and in the price a full
-// stop typed is the decimal comma.
-class PriceCellDelegate : public QStyledItemDelegate {
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-
-    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&,
-                          const QModelIndex& index) const override {
-        auto* edit = new QLineEdit(parent);
-        edit->setObjectName(QStringLiteral("EdCelda"));
-        switch (index.column()) {
-        case Nombre:
-            edit->setMaxLength(80);
-            break;
-        case CodigoExt:
-            edit->setMaxLength(20);
-            break;
-        case Precio:
-            edit->setAlignment(Qt::AlignRight);
-            connect(edit, &QLineEdit::textEdited, edit, [edit](const QString& typed) {
-                if (!typed.contains(u'.'))
-                    return;
-                const int cursor = edit->cursorPosition();
-                edit->setText(QString(typed).replace(u'.', u','));
-                edit->setCursorPosition(cursor);
-            });
-            break;
-        default:
-            break;
-        }
-        return edit;
-    }
-};
 
 } // namespace
 
@@ -207,7 +174,7 @@ TfServicios3::TfServicios3(ServiceStore& store, const QString& code, const QStri
     grid_ = new QTableView(this);
     grid_->setObjectName(QStringLiteral("DbgPrecios"));
     grid_->setModel(sorted_);
-    grid_->setItemDelegate(new PriceCellDelegate(grid_));
+    grid_->setItemDelegate(new PriceCellDelegate(Nombre, CodigoExt, Precio, grid_));
     grid_->setSelectionBehavior(QAbstractItemView::SelectItems);
     grid_->setSelectionMode(QAbstractItemView::SingleSelection);
     grid_->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |

@@ -32,6 +32,7 @@ class TpvComboBox;
 class TpvDBEdFecha;
 class TfBuscador;
 class VisitInvoiceList;
+class VisitServicesPanel;
 
 // What the visit screen needs to know of the run: who works at it and the practice's settings
 // that change its behaviour.
@@ -157,6 +158,9 @@ private:
     // Shows the visit's and patient's fields again after the program changed them.
     void showVisitFields();
     bool requireSavedVisit(const QString& whileEntering, const QString& withoutVisit);
+    // The "Servicios" tab: the visit's invoices and pending lines read again.
+    void showServices(bool invoicesToo);
+    void EditarObservacionesFactura();
 
     Tdm& dm_;
     VisitScreenContext context_;
@@ -200,6 +204,8 @@ private:
     QPlainTextEdit* visitNotes_ = nullptr;
     QPlainTextEdit* patientNotes_ = nullptr;
     VisitInvoiceList* invoices_ = nullptr;
+    QPushButton* invoiceNotes_ = nullptr;
+    VisitServicesPanel* services_ = nullptr;
     VisitReportTab* report_ = nullptr;
     std::unique_ptr<TfBuscador> searcher_; // made at the first search, freed with the screen
     QStatusBar* status_ = nullptr;

@@ -717,10 +717,8 @@ void TfVisitas::tabChanged(int index) {
                 context_.user.id, LogInformePestana,
                 QStringLiteral("HIST=%1 VISITA=%2").arg(store_->historia()).arg(store_->visitId()));
     }
-    if (tab == VisitTab::Servicios && servicesLoadedFor_ != store_->visitId()) {
-        servicesLoadedFor_ = store_->visitId();
-        invoices_->show(store_->invoices(servicesLoadedFor_), servicesLoadedFor_);
-    }
+    if (tab == VisitTab::Servicios)
+        showServices(servicesLoadedFor_ != store_->visitId());
 }
 
 void TfVisitas::refreshReport() {

@@ -1,11 +1,14 @@
 // The "Observaciones" and "Servicios" tabs of the visit screen.
 #include "clinical/tfvisitas.h"
 
+#include "billing/tfeditarobs.h"
+#include "billing/visitservicespanel.h"
 #include "clinical/visitinvoicelist.h"
 #include "platform/fb/dataset.h"
 #include "platform/runtime/clock.h"
 #include "platform/runtime/uiservice.h"
 
+#include <QDialog>
 #include <QEvent>
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -100,12 +103,49 @@ QWidget* TfVisitas::buildServicesTab() {
     auto* layout = new QVBoxLayout(page);
     invoices_ = new VisitInvoiceList(page);
     layout->addWidget(invoices_, 1);
-    // The services panel and the invoice commands arrive with billing.
-    auto* services = new QGroupBox(QStringLiteral("Servicios"), page);
-    services->setObjectName(QStringLiteral("PnServicios"));
-    services->setEnabled(false);
-    layout->addWidget(services, 1);
+    invoiceNotes_ = new QPushButton(QStringLiteral("Editar Observaciones de la factura"), page);
+    invoiceNotes_->setObjectName(QStringLiteral("BbEditarObsFactura"));
+    invoiceNotes_->setEnabled(false);
+    connect(invoiceNotes_, &QPushButton::clicked, this, &TfVisitas::EditarObservacionesFactura);
+    layout->addWidget(invoiceNotes_, 0, Qt::AlignLeft);
+    services_ = new VisitServicesPanel(dm_, page);
+    services_->setDialogRunner([this](QDialog& d) { return runDialog(d); });
+    connect(services_, &VisitServicesPanel::invoiceIssued, this, [this] { showServices(true); });
+    layout->addWidget(services_, 1);
     return page;
+}
+
+void TfVisitas::showServices(bool invoicesToo) {
+    const fb::DataSet& visit = store_->IbdVisitas();
+    const bool hasVisit = visit.isOpen() && visit.currentRow() >= 0;
+    const int id = enteringVisit() ? 0 : store_->visitId();
+    if (invoicesToo) {
+        servicesLoadedFor_ = id;
+        invoices_->show(store_->invoices(id), id);
+    }
+    invoiceNotes_->setEnabled(invoices_->rowCount() > 0);
+    ServicesVisit shown;
+    shown.id = id;
+    shown.historia = store_->historia();
+    if (hasVisit) {
+        shown.insurer = visit.asInt("SEGURO");
+        shown.tariff = visit.asInt("TARIFA");
+        shown.practitioner = visit.asInt("MEDICO");
+        shown.date = visit.asDateTime("FECHA").date();
+        shown.copayer = visit.asInt("COPAGOCIA");
+    }
+    // The invoices store follows the visit's insurer on every entry to the tab.
+    services_->setVisit(shown);
+}
+
+void TfVisitas::EditarObservacionesFactura() {
+    const int row = invoices_->currentRow();
+    if (row < 0 || !invoices_->item(row, 0))
+        return;
+    TfEditarObs editor(dm_, invoices_->item(row, 0)->data(Qt::UserRole).toInt(), this);
+    if (!editor.loaded())
+        return;
+    runDialog(editor);
 }
 
 } // namespace pv

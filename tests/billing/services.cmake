@@ -1,2 +1,0 @@
-list(APPEND PV_BILLING_TEST_SOURCES services_test.cpp servicescreens_test.cpp)
-list(APPEND PV_BILLING_SERVER_TEST_SOURCES serviceserver_test.cpp)
