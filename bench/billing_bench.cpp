@@ -5,7 +5,7 @@
 // visits: 1,000 invoices issued in a row, each from the pending lines of its own visit through the
 // same unit of work as "Facturar", and the services panel's "Total" of a visit with 200 lines.
 //
-// The databases are built once and kept in the temporary folder ("pulvana_billing_bench_1"), so
+// The databases are built once and kept in the temporary folder ("pulvana_billing_bench_2"), so
 // later runs start at once; delete the folder to build them again.
 
 #include "billing/servicestore.h"
@@ -36,7 +36,7 @@ constexpr int kInsurers = 50;
 constexpr int kServices = 100;
 
 QString folder() {
-    const QString path = QDir::temp().filePath(QStringLiteral("pulvana_billing_bench_1"));
+    const QString path = QDir::temp().filePath(QStringLiteral("pulvana_billing_bench_2"));
     QDir().mkpath(path);
     return path + QLatin1Char('/');
 }
@@ -123,6 +123,7 @@ std::unique_ptr<Tdm> practice() {
             fb::Transaction counters(db);
             fb::setGeneratorValue(counters, QStringLiteral("FRA000001A"), kStoredInvoices / 2);
             fb::setGeneratorValue(counters, QStringLiteral("FRA000002B"), kStoredInvoices / 2);
+            fb::setGeneratorValue(counters, QStringLiteral("IDFRACAB"), kStoredInvoices);
             counters.commit();
         }
         if (!QFile::rename(building, path))

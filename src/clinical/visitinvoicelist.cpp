@@ -1,5 +1,6 @@
 #include "clinical/visitinvoicelist.h"
 
+#include "billing/amounts.h"
 #include "common/dialogparts.h"
 
 #include <QHeaderView>
@@ -22,6 +23,8 @@ VisitInvoiceList::VisitInvoiceList(QWidget* parent) : QTableWidget(0, ColumnCoun
     setSelectionBehavior(QAbstractItemView::SelectRows);
     verticalHeader()->hide();
     horizontalHeader()->setStretchLastSection(true);
+    setColumnWidth(Fecha, 90);
+    setColumnWidth(Importe, 90);
     horizontalHeaderItem(Mensual)->setToolTip(
         QStringLiteral("Un icono indica una factura mensual o una factura\n"
                        "por tratamiento emitida en una visita posterior."));
@@ -38,10 +41,11 @@ void VisitInvoiceList::show(const std::vector<VisitInvoice>& invoices, int visit
                                    i.serie,
                                    QString::number(i.factura),
                                    i.fecha.toString(QStringLiteral("dd/MM/yyyy")),
-                                   i.importe.toString(),
+                                   amountForList(i.importe),
                                    QString()};
         for (int c = 0; c < ColumnCount; ++c)
             setItem(r, c, new QTableWidgetItem(cells.at(c)));
+        item(r, Importe)->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
         item(r, 0)->setData(Qt::UserRole, i.id);
         if (i.idVisita == -1)
             item(r, Mensual)->setIcon(letterBadge(u'M', QColor(0x40, 0x80, 0xC0)));
