@@ -279,8 +279,12 @@ InvoiceNumber Tdmf::allocateInvoiceNumber(fb::Transaction& writer, int entity, b
     // The entity's series as it is now, not as a list read earlier holds it.
     const auto rows =
         fb::queryRows(writer, QStringLiteral("select nombre, serie from empresas where id=?"), {entity});
-    const QString name = rows.empty() ? QString() : text(rows.front()[0]);
-    const QString series = rows.empty() ? QString() : text(rows.front()[1]).trimmed();
+    return takeNumber(writer, entity, rows.empty() ? QString() : text(rows.front()[0]),
+                      rows.empty() ? QString() : text(rows.front()[1]).trimmed(), corrective, caller);
+}
+
+InvoiceNumber Tdmf::takeNumber(fb::Transaction& writer, int entity, const QString& name,
+                               const QString& series, bool corrective, NumberingCaller caller) {
     if (series.isEmpty())
         throw InvoiceNumberRefused(noSeriesMessage(name, caller));
     const QString counter = counterName(entity, series, corrective);
@@ -288,14 +292,18 @@ InvoiceNumber Tdmf::allocateInvoiceNumber(fb::Transaction& writer, int entity, b
     // The next number already on an invoice means the counter lags behind the invoices, unless
     // another workstation took that number between the two reads: every number the store gives
     // is taken from the counter before its invoice is written, so a counter that moved meanwhile
-    // is read again rather than refused.
-    qint64 current = fb::currentGeneratorValue(writer, counter);
-    while (fb::queryExists(writer, QStringLiteral("select id from fracab where serie=? and factura=?"),
-                           {stored, current + 1})) {
-        const qint64 again = fb::currentGeneratorValue(writer, counter);
-        if (again == current)
+    // is read again rather than refused. The counter and the check are read in one statement.
+    const QString check =
+        QStringLiteral("select c.n, (select count(*) from fracab where serie=? and factura=c.n+1) "
+                       "from (select gen_id(%1, 0) as n from rdb$database) c")
+            .arg(counter);
+    auto read = [&writer, &check, &stored] { return fb::queryRows(writer, check, {stored}).front(); };
+    auto state = read();
+    while (state[1].toLongLong() > 0) {
+        const auto again = read();
+        if (again[0].toLongLong() == state[0].toLongLong())
             throw InvoiceNumberRefused(duplicateInvoiceMessage(name, caller));
-        current = again;
+        state = again;
     }
     return {stored, static_cast<int>(fb::nextGeneratorValue(writer, counter))};
 }
@@ -332,15 +340,18 @@ IssuedInvoice Tdmf::issueInvoice(const InvoiceRequest& request, int user) {
     for (const auto& line : lines)
         issued.base += lineTotal(line[1].toInt(), fb::value::toMoney(line[2]));
     const auto entity = fb::queryRows(
-        writer, QStringLiteral("select irpfsw, irpfpor from empresas where id=?"), {request.entity});
-    const bool withholds = request.toInsurer && !entity.empty() && text(entity.front()[0]).trimmed() == u'S';
+        writer, QStringLiteral("select nombre, serie, irpfsw, irpfpor from empresas where id=?"),
+        {request.entity});
+    const bool withholds = request.toInsurer && !entity.empty() && text(entity.front()[2]).trimmed() == u'S';
     const Withholding w =
-        withholding(issued.base, withholds, entity.empty() ? Money() : fb::value::toMoney(entity.front()[1]));
+        withholding(issued.base, withholds, entity.empty() ? Money() : fb::value::toMoney(entity.front()[3]));
     issued.withholding = w.amount;
     issued.total = w.total;
     issued.lines = static_cast<int>(lines.size());
 
-    issued.number = allocateInvoiceNumber(writer, request.entity, false, NumberingCaller::Visit);
+    issued.number = takeNumber(writer, request.entity, entity.empty() ? QString() : text(entity.front()[0]),
+                               entity.empty() ? QString() : text(entity.front()[1]).trimmed(), false,
+                               NumberingCaller::Visit);
     issued.id = static_cast<int>(fb::nextGeneratorValue(writer, QStringLiteral("IDFRACAB")));
     fb::execute(
         writer,

@@ -167,6 +167,9 @@ public:
 
 private:
     void addLineFields(fb::DataSet& lines);
+    // Takes the next number of a series already read (see allocateInvoiceNumber).
+    InvoiceNumber takeNumber(fb::Transaction& writer, int entity, const QString& name, const QString& series,
+                             bool corrective, NumberingCaller caller);
     QString nameOf(QHash<int, QString>& cache, const char* sql, int id);
 
     Tdm& dm_;
