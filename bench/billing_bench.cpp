@@ -149,6 +149,19 @@ void BM_AllocateThousandNumbers(benchmark::State& state) {
 }
 BENCHMARK(BM_AllocateThousandNumbers)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// The same 1,000 numbers taken inside one unit of work: the allocation without the commits.
+void BM_AllocateThousandNumbersInOneUnit(benchmark::State& state) {
+    const std::unique_ptr<Tdm> dm = practice();
+    Tdmf store(*dm);
+    for (auto _ : state) {
+        fb::UnitOfWork unit(dm->mainDatabase());
+        for (int i = 0; i < 1000; ++i)
+            benchmark::DoNotOptimize(store.allocateInvoiceNumber(unit.main(), 1, false));
+        unit.commit();
+    }
+}
+BENCHMARK(BM_AllocateThousandNumbersInOneUnit)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 // "Servicios por seguro" of one service: its row in each of the 250 rate tables.
 void BM_LoadServicePrices(benchmark::State& state) {
     const std::unique_ptr<Tdm> dm = practice();

@@ -1,5 +1,6 @@
 #include "billing/tfempresas2.h"
 
+#include "billing/contactform.h"
 #include "billing/entitystore.h"
 #include "common/dialogparts.h"
 #include "common/fieldbinder.h"
@@ -112,28 +113,11 @@ TfEmpresas2::TfEmpresas2(EntityStore& store, bool isNew, QWidget* parent) : QDia
 QWidget* TfEmpresas2::buildDatos() {
     datosTab_ = new QWidget(this);
     datosTab_->setObjectName(QStringLiteral("TsDatos"));
-    name_ = fieldEdit(datosTab_, "EdNombre");
-    binder_->bindText(name_, QStringLiteral("NOMBRE"), true);
+    const ContactFields contact = bindContactFields(datosTab_, *binder_);
+    name_ = contact.nombre;
+    email_ = contact.email;
     connect(name_, &QLineEdit::editingFinished, this,
             [this] { setWindowTitle(QStringLiteral("Editar ") + name_->text().trimmed()); });
-    QLineEdit* address = fieldEdit(datosTab_, "EdDireccion");
-    binder_->bindText(address, QStringLiteral("DIRECCION"));
-    QLineEdit* address2 = fieldEdit(datosTab_, "EdDireccion2");
-    binder_->bindText(address2, QStringLiteral("DIRECCION2"));
-    QLineEdit* postcode = fieldEdit(datosTab_, "EdCp");
-    binder_->bindText(postcode, QStringLiteral("CP"));
-    QLineEdit* town = fieldEdit(datosTab_, "EdPoblacion");
-    binder_->bindText(town, QStringLiteral("POBLACION"));
-    QLineEdit* province = fieldEdit(datosTab_, "EdProvincia");
-    binder_->bindText(province, QStringLiteral("PROVINCIA"));
-    QLineEdit* phone = fieldEdit(datosTab_, "EdTelefono");
-    binder_->bindText(phone, QStringLiteral("TELEFONO"));
-    QLineEdit* fax = fieldEdit(datosTab_, "EdFax");
-    binder_->bindText(fax, QStringLiteral("FAX"));
-    email_ = fieldEdit(datosTab_, "EdEmail");
-    binder_->bindText(email_, QStringLiteral("EMAIL"));
-    QLineEdit* nif = fieldEdit(datosTab_, "EdNif");
-    binder_->bindText(nif, QStringLiteral("NIF"), true);
 
     auto* isDefault =
         new QCheckBox(QStringLiteral("Empresa predeterminada en la introducción de servicios"), datosTab_);
@@ -148,20 +132,8 @@ QWidget* TfEmpresas2::buildDatos() {
     percent->bind(&store_.empresas(), QStringLiteral("IRPFPOR"));
 
     auto* form = new QFormLayout;
-    form->addRow(QStringLiteral("Nombre"), name_);
-    form->addRow(QStringLiteral("Dirección"), address);
-    form->addRow(QString(), address2);
-    auto* townRow = new QHBoxLayout;
-    townRow->addWidget(postcode);
-    townRow->addWidget(new QLabel(QStringLiteral("Población"), datosTab_));
-    townRow->addWidget(town, 1);
-    form->addRow(QStringLiteral("C.P."), townRow);
-    form->addRow(QStringLiteral("Provincia"), province);
-    form->addRow(QStringLiteral("Teléfono"), phone);
-    form->addRow(QStringLiteral("Fax"), fax);
-    form->addRow(emailLink(datosTab_, email_, QStringLiteral("Debe introducir el correo electrónico.")),
-                 email_);
-    form->addRow(QStringLiteral("NIF"), nif);
+    addContactRows(form, contact, datosTab_);
+    form->addRow(QStringLiteral("NIF"), contact.nif);
     auto* withholdingRow = new QHBoxLayout;
     withholdingRow->addWidget(withholding);
     withholdingRow->addSpacing(16);

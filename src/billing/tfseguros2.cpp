@@ -1,5 +1,6 @@
 #include "billing/tfseguros2.h"
 
+#include "billing/contactform.h"
 #include "billing/insurerstore.h"
 #include "common/dialogparts.h"
 #include "common/fieldbinder.h"
@@ -91,28 +92,11 @@ TfSeguros2::TfSeguros2(InsurerStore& store, QWidget* parent)
 QWidget* TfSeguros2::buildDatos() {
     auto* tab = new QWidget(this);
     tab->setObjectName(QStringLiteral("TsDatos"));
-    name_ = fieldEdit(tab, "EdNombre");
-    binder_->bindText(name_, QStringLiteral("NOMBRE"), true);
-    auto* address = fieldEdit(tab, "EdDireccion");
-    binder_->bindText(address, QStringLiteral("DIRECCION"));
-    auto* address2 = fieldEdit(tab, "EdDireccion2");
-    binder_->bindText(address2, QStringLiteral("DIRECCION2"));
-    auto* postcode = fieldEdit(tab, "EdCp");
-    binder_->bindText(postcode, QStringLiteral("CP"));
-    auto* town = fieldEdit(tab, "EdPoblacion");
-    binder_->bindText(town, QStringLiteral("POBLACION"));
-    auto* province = fieldEdit(tab, "EdProvincia");
-    binder_->bindText(province, QStringLiteral("PROVINCIA"));
-    auto* phone = fieldEdit(tab, "EdTelefono");
-    binder_->bindText(phone, QStringLiteral("TELEFONO"));
-    auto* fax = fieldEdit(tab, "EdFax");
-    binder_->bindText(fax, QStringLiteral("FAX"));
-    email_ = fieldEdit(tab, "EdEmail");
-    binder_->bindText(email_, QStringLiteral("EMAIL"));
-    auto* contact = fieldEdit(tab, "EdContacto");
-    binder_->bindText(contact, QStringLiteral("CONTACTO"));
-    auto* nif = fieldEdit(tab, "EdNif");
-    binder_->bindText(nif, QStringLiteral("NIF"), true);
+    const ContactFields contact = bindContactFields(tab, *binder_);
+    name_ = contact.nombre;
+    email_ = contact.email;
+    auto* person = fieldEdit(tab, "EdContacto");
+    binder_->bindText(person, QStringLiteral("CONTACTO"));
     paymentMethod_ = new TpvComboBox(tab);
     paymentMethod_->setObjectName(QStringLiteral("CbFormaPago"));
     for (const auto& [id, name] : store_.paymentMethods())
@@ -120,17 +104,9 @@ QWidget* TfSeguros2::buildDatos() {
     binder_->bindLookup(paymentMethod_, QStringLiteral("FORMAP"));
 
     auto* form = new QFormLayout(tab);
-    form->addRow(QStringLiteral("Nombre"), name_);
-    form->addRow(QStringLiteral("Dirección"), address);
-    form->addRow(QString(), address2);
-    form->addRow(QStringLiteral("C.P."), postcode);
-    form->addRow(QStringLiteral("Población"), town);
-    form->addRow(QStringLiteral("Provincia"), province);
-    form->addRow(QStringLiteral("Teléfono"), phone);
-    form->addRow(QStringLiteral("Fax"), fax);
-    form->addRow(emailLink(tab, email_, QStringLiteral("Debe introducir el correo electrónico.")), email_);
-    form->addRow(QStringLiteral("Contacto"), contact);
-    form->addRow(QStringLiteral("NIF"), nif);
+    addContactRows(form, contact, tab);
+    form->addRow(QStringLiteral("Contacto"), person);
+    form->addRow(QStringLiteral("NIF"), contact.nif);
     form->addRow(QStringLiteral("Forma de pago predeterminada"), paymentMethod_);
     return tab;
 }
