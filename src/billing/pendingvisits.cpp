@@ -2,6 +2,7 @@
 
 #include "billing/listingtemplate.h"
 #include "patients/patientrules.h"
+#include "platform/fb/fieldvalue.h"
 #include "platform/fb/query.h"
 #include "platform/fb/transaction.h"
 #include "platform/report/reportdata.h"
@@ -9,14 +10,6 @@
 #include <algorithm>
 
 namespace pv {
-
-namespace {
-
-QString text(const QVariant& v) {
-    return v.isNull() ? QString() : v.toString();
-}
-
-} // namespace
 
 PendingVisitsFilter defaultPendingVisitsFilter(const QDate& today) {
     PendingVisitsFilter filter;
@@ -71,10 +64,11 @@ std::vector<PendingVisitRow> pendingVisits(fb::Transaction& reading, const Pendi
             kind = QStringLiteral("Servicios rectificados");
         else
             continue;
-        const QString practitioner = text(v[2]);
-        const QString insurer = text(v[3]);
-        QString patient = v[4].isValid() && !v[4].isNull() ? text(v[4]) : QStringLiteral("No encontrado.");
-        if (patientHiddenFromUser(text(v[5]).trimmed()))
+        const QString practitioner = fb::value::toString(v[2]);
+        const QString insurer = fb::value::toString(v[3]);
+        QString patient =
+            v[4].isValid() && !v[4].isNull() ? fb::value::toString(v[4]) : QStringLiteral("No encontrado.");
+        if (patientHiddenFromUser(fb::value::toString(v[5]).trimmed()))
             patient = kCancelledName;
         rows.push_back({filter.groupByInsurer ? insurer : practitioner,
                         filter.groupByInsurer ? practitioner : insurer, v[1].toDateTime(), v[0].toInt(),

@@ -7,6 +7,7 @@
 #include "db/datamod.h"
 #include "platform/fb/dataset.h"
 #include "platform/fb/error.h"
+#include "platform/fb/fieldvalue.h"
 #include "platform/fb/query.h"
 #include "platform/fb/statement.h"
 #include "platform/fb/transaction.h"
@@ -25,10 +26,6 @@ namespace {
 constexpr int kTableNameLength = 80; // TARIFAS.NOMBRE
 
 const QString kChooseInsurer = QStringLiteral("Seleccione un seguro.");
-
-QString text(const QVariant& v) {
-    return fb::value::toString(v);
-}
 
 int intOf(const QVariant& v) {
     return static_cast<int>(fb::value::toInt64(v));
@@ -191,7 +188,7 @@ std::vector<RateChoice> readInsurers(fb::Transaction& tr) {
     std::vector<RateChoice> insurers;
     for (const auto& row :
          fb::queryRows(tr, QStringLiteral("select id, nombre from seguros order by nombre, id")))
-        insurers.push_back({intOf(row[0]), text(row[1])});
+        insurers.push_back({intOf(row[0]), fb::value::toString(row[1])});
     return insurers;
 }
 
@@ -201,7 +198,7 @@ std::vector<RateChoice> readRateTables(fb::Transaction& tr, int insurer) {
     for (const auto& row : fb::queryRows(
              tr, QStringLiteral("select id, nombre from tarifas where cia=? and id<>0 order by nombre, id"),
              {insurer}))
-        tables.push_back({intOf(row[0]), text(row[1])});
+        tables.push_back({intOf(row[0]), fb::value::toString(row[1])});
     return tables;
 }
 
@@ -213,12 +210,13 @@ std::vector<RateTableRef> readAllRateTables(fb::Transaction& tr) {
     int lastInsurer = 0;
     for (const auto& row : rows) {
         const int insurer = intOf(row[0]);
-        const QString insurerName = text(row[1]);
+        const QString insurerName = fb::value::toString(row[1]);
         if (tables.empty() || insurer != lastInsurer)
             tables.push_back({insurer, 0, insurerName});
         lastInsurer = insurer;
         if (!fb::value::isNull(row[2]))
-            tables.push_back({insurer, intOf(row[2]), tableCaption(insurerName, text(row[3]))});
+            tables.push_back(
+                {insurer, intOf(row[2]), tableCaption(insurerName, fb::value::toString(row[3]))});
     }
     return tables;
 }
@@ -430,7 +428,7 @@ bool RateTableStore::renameRateTable(int insurer, int tariff, const QString& cur
     const QVariant stored =
         fb::queryValue(writer, QStringLiteral("select nombre from tarifas where id=? and cia=? with lock"),
                        {tariff, insurer});
-    if (!stored.isValid() || text(stored) != currentName) {
+    if (!stored.isValid() || fb::value::toString(stored) != currentName) {
         reportWriteProblem(fb::RowChangedElsewhere(stored.isValid()
                                                        ? fb::RowChangedElsewhere::Kind::Changed
                                                        : fb::RowChangedElsewhere::Kind::Deleted));

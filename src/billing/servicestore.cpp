@@ -6,6 +6,7 @@
 #include "db/datamod.h"
 #include "platform/fb/dataset.h"
 #include "platform/fb/error.h"
+#include "platform/fb/fieldvalue.h"
 #include "platform/fb/query.h"
 #include "platform/fb/statement.h"
 #include "platform/fb/transaction.h"
@@ -28,10 +29,6 @@ const fb::TableDescription kServicios = {
 // Lengths of the SERVICIOCIA columns the prices window writes.
 constexpr int kNombreLength = 80;
 constexpr int kCodigoExtLength = 20;
-
-QString text(const QVariant& v) {
-    return fb::value::toString(v);
-}
 
 QString invoicedMessage(qint64 lines) {
     return QStringLiteral("Este servicio aparece en %1 facturas").arg(lines) + lineBreak() +
@@ -281,7 +278,7 @@ bool ServiceStore::locateLetter(QChar letter) {
             s.fetchMore();
         if (row >= s.recordCount())
             return false;
-        if (text(s.valueAt(row, name)).startsWith(letter))
+        if (fb::value::toString(s.valueAt(row, name)).startsWith(letter))
             return s.moveTo(row);
     }
 }
@@ -319,7 +316,7 @@ ServiceSave ServiceStore::Guardar() {
         if (rows.empty())
             return false;
         ui().warning(QStringLiteral("Este codigo ya existe en el servicio") + lineBreak() +
-                     text(rows.front().at(1)));
+                     fb::value::toString(rows.front().at(1)));
         return true;
     };
     if (isNew) {

@@ -16,10 +16,6 @@ namespace pv {
 
 namespace {
 
-QString text(const QVariant& v) {
-    return v.isNull() ? QString() : v.toString();
-}
-
 int asInt(const fb::RecordView& r, const char* field) {
     return r.value(field).toInt();
 }
@@ -106,10 +102,10 @@ void Tdmf::addLineFields(fb::DataSet& lines) {
     // before BAREMO existed; a line billed to the patient reads the patient price lists.
     const auto lineNames = [this](const fb::RecordView& r) {
         const int baremo = asInt(r, "BAREMO");
-        const int insurer = text(r.value("FACTURARA")).trimmed() == u'P' ? 1
-                            : baremo != 0                                ? baremo
-                                                                         : idSeguro;
-        return serviceNames(insurer, asInt(r, "TARIFA"), text(r.value("CODSER")));
+        const int insurer = fb::value::toString(r.value("FACTURARA")).trimmed() == u'P' ? 1
+                            : baremo != 0                                               ? baremo
+                                                                                        : idSeguro;
+        return serviceNames(insurer, asInt(r, "TARIFA"), fb::value::toString(r.value("CODSER")));
     };
     lines.addCalculatedField(QStringLiteral("LKNOMSERCOM"), [lineNames](const fb::RecordView& r) -> QVariant {
         const std::optional<ServiceNames> names = lineNames(r);
@@ -131,7 +127,7 @@ QString Tdmf::nameOf(QHash<int, QString>& cache, const char* sql, int id) {
     const auto found = cache.constFind(id);
     if (found != cache.constEnd())
         return *found;
-    const QString name = text(fb::queryValue(dm_.reading(), QString::fromLatin1(sql), {id}));
+    const QString name = fb::value::toString(fb::queryValue(dm_.reading(), QString::fromLatin1(sql), {id}));
     cache.insert(id, name);
     return name;
 }
@@ -174,7 +170,7 @@ std::vector<std::pair<int, QString>> Tdmf::IbqEmpresas() {
     std::vector<std::pair<int, QString>> entities;
     for (const auto& row :
          fb::queryRows(dm_.reading(), QStringLiteral("select id, nombre from empresas order by nombre")))
-        entities.emplace_back(row[0].toInt(), text(row[1]));
+        entities.emplace_back(row[0].toInt(), fb::value::toString(row[1]));
     return entities;
 }
 
@@ -183,7 +179,7 @@ std::vector<std::pair<int, QString>> Tdmf::IbqMedActivos() {
     for (const auto& row :
          fb::queryRows(dm_.reading(), QStringLiteral("select id, nombre from medicos where activo='S' and "
                                                      "tipo='M' order by nombre")))
-        practitioners.emplace_back(row[0].toInt(), text(row[1]));
+        practitioners.emplace_back(row[0].toInt(), fb::value::toString(row[1]));
     return practitioners;
 }
 
@@ -200,7 +196,7 @@ std::optional<ServiceNames> Tdmf::serviceNames(int insurer, int tariff, const QS
                       {insurer, tariff, code});
     std::optional<ServiceNames> names;
     if (!rows.empty())
-        names = ServiceNames{text(rows.front()[0]), text(rows.front()[1])};
+        names = ServiceNames{fb::value::toString(rows.front()[0]), fb::value::toString(rows.front()[1])};
     serviceNames_.insert(key, names);
     return names;
 }
@@ -210,9 +206,15 @@ QString Tdmf::tariffCaption(int baremo, int tariff) {
         return {};
     QString caption = nameOf(insurers_, "select nombre from seguros where id=?", baremo);
     if (tariff > 0) {
-        const QVariant name =
-            fb::queryValue(dm_.reading(), QStringLiteral("select nombre from tarifas where id=?"), {tariff});
-        caption += QStringLiteral(" : ") + (name.isValid() ? text(name) : QStringLiteral("???"));
+        // A rate table deleted since the line was priced reads as "???"; names are read once.
+        auto found = tariffs_.constFind(tariff);
+        if (found == tariffs_.constEnd()) {
+            const QVariant name = fb::queryValue(
+                dm_.reading(), QStringLiteral("select nombre from tarifas where id=?"), {tariff});
+            found =
+                tariffs_.insert(tariff, name.isValid() ? fb::value::toString(name) : QStringLiteral("???"));
+        }
+        caption += QStringLiteral(" : ") + *found;
     }
     return caption;
 }
@@ -226,7 +228,7 @@ CopaymentSettings Tdmf::copaymentSettings(int insurer, int tariff) {
                             QStringLiteral("select copago, porcentaje from seguros where id=?"), {insurer});
     if (rows.empty())
         return {};
-    return {text(rows.front()[0]).trimmed() == u'S', rows.front()[1].toInt()};
+    return {fb::value::toString(rows.front()[0]).trimmed() == u'S', rows.front()[1].toInt()};
 }
 
 std::vector<RateTableService> Tdmf::rateTableServices(int insurer, int tariff) {
@@ -236,8 +238,9 @@ std::vector<RateTableService> Tdmf::rateTableServices(int insurer, int tariff) {
                        QStringLiteral("select codigo, nomgen, nomcom, codigoext, precio from "
                                       "vw_sercia where cia=? and tarifa=? order by nomgen, codigo"),
                        {insurer, tariff}))
-        services.push_back(
-            {text(row[0]), text(row[1]), text(row[2]), text(row[3]), fb::value::toMoney(row[4])});
+        services.push_back({fb::value::toString(row[0]), fb::value::toString(row[1]),
+                            fb::value::toString(row[2]), fb::value::toString(row[3]),
+                            fb::value::toMoney(row[4])});
     return services;
 }
 
@@ -279,8 +282,9 @@ InvoiceNumber Tdmf::allocateInvoiceNumber(fb::Transaction& writer, int entity, b
     // The entity's series as it is now, not as a list read earlier holds it.
     const auto rows =
         fb::queryRows(writer, QStringLiteral("select nombre, serie from empresas where id=?"), {entity});
-    return takeNumber(writer, entity, rows.empty() ? QString() : text(rows.front()[0]),
-                      rows.empty() ? QString() : text(rows.front()[1]).trimmed(), corrective, caller);
+    return takeNumber(writer, entity, rows.empty() ? QString() : fb::value::toString(rows.front()[0]),
+                      rows.empty() ? QString() : fb::value::toString(rows.front()[1]).trimmed(), corrective,
+                      caller);
 }
 
 InvoiceNumber Tdmf::takeNumber(fb::Transaction& writer, int entity, const QString& name,
@@ -342,16 +346,18 @@ IssuedInvoice Tdmf::issueInvoice(const InvoiceRequest& request, int user) {
     const auto entity = fb::queryRows(
         writer, QStringLiteral("select nombre, serie, irpfsw, irpfpor from empresas where id=?"),
         {request.entity});
-    const bool withholds = request.toInsurer && !entity.empty() && text(entity.front()[2]).trimmed() == u'S';
+    const bool withholds =
+        request.toInsurer && !entity.empty() && fb::value::toString(entity.front()[2]).trimmed() == u'S';
     const Withholding w =
         withholding(issued.base, withholds, entity.empty() ? Money() : fb::value::toMoney(entity.front()[3]));
     issued.withholding = w.amount;
     issued.total = w.total;
     issued.lines = static_cast<int>(lines.size());
 
-    issued.number = takeNumber(writer, request.entity, entity.empty() ? QString() : text(entity.front()[0]),
-                               entity.empty() ? QString() : text(entity.front()[1]).trimmed(), false,
-                               NumberingCaller::Visit);
+    issued.number = takeNumber(writer, request.entity,
+                               entity.empty() ? QString() : fb::value::toString(entity.front()[0]),
+                               entity.empty() ? QString() : fb::value::toString(entity.front()[1]).trimmed(),
+                               false, NumberingCaller::Visit);
     issued.id = static_cast<int>(fb::nextGeneratorValue(writer, QStringLiteral("IDFRACAB")));
     fb::execute(
         writer,

@@ -8,6 +8,7 @@
 #include "db/datamod.h"
 #include "platform/fb/dataset.h"
 #include "platform/fb/error.h"
+#include "platform/fb/fieldvalue.h"
 #include "platform/fb/query.h"
 #include "platform/fb/transaction.h"
 #include "platform/fb/unitofwork.h"
@@ -21,10 +22,6 @@ namespace pv {
 namespace {
 
 const QString kLetGoLine = QStringLiteral("¿ Desea salir sin guardar ? (se perderá lo que ha escrito)");
-
-QString text(const QVariant& v) {
-    return fb::value::toString(v);
-}
 
 // The digits of a whole number with a dot every three, Spanish style.
 QString grouped(qint64 units) {
@@ -205,7 +202,7 @@ bool VisitServices::Nuevo() {
     std::vector<EntityFlag> entities;
     for (const auto& row :
          fb::queryRows(dm_.reading(), QStringLiteral("select id, predeterminada from empresas order by id")))
-        entities.push_back({row.at(0).toInt(), text(row.at(1)).trimmed() == u'S'});
+        entities.push_back({row.at(0).toInt(), fb::value::toString(row.at(1)).trimmed() == u'S'});
     if (entities.empty()) {
         ui().info(
             QStringLiteral("No tiene creada ninguna empresa.") + lineBreak() +
@@ -280,7 +277,8 @@ QString VisitServices::totalText() {
         const int units = l.fieldIndex(QStringLiteral("CANT"));
         const int price = l.fieldIndex(QStringLiteral("PVP"));
         for (int r = 0; r < l.recordCount(); ++r)
-            rows.push_back({text(l.valueAt(r, entity)), text(l.valueAt(r, party)),
+            rows.push_back({fb::value::toString(l.valueAt(r, entity)),
+                            fb::value::toString(l.valueAt(r, party)),
                             static_cast<int>(fb::value::toInt64(l.valueAt(r, units))),
                             fb::value::toMoney(l.valueAt(r, price))});
     }
@@ -354,7 +352,7 @@ RateTableChoice ServiceEntry::rateTablesOf(int insurer, std::optional<int> selec
     for (const auto& row : fb::queryRows(
              dm_.reading(), QStringLiteral("select id, nombre from tarifas where cia=? order by nombre"),
              {insurer}))
-        choice.items.emplace_back(row.at(0).toInt(), text(row.at(1)));
+        choice.items.emplace_back(row.at(0).toInt(), fb::value::toString(row.at(1)));
     if (selected && std::any_of(choice.items.begin(), choice.items.end(),
                                 [&](const auto& item) { return item.first == *selected; }))
         choice.selected = selected;
@@ -370,7 +368,7 @@ std::vector<std::pair<int, QString>> ServiceEntry::paymentMethods() {
     std::vector<std::pair<int, QString>> methods;
     for (const auto& row :
          fb::queryRows(dm_.reading(), sql, {toInsurer() ? QStringLiteral("S") : QStringLiteral("P")}))
-        methods.emplace_back(row.at(0).toInt(), text(row.at(1)));
+        methods.emplace_back(row.at(0).toInt(), fb::value::toString(row.at(1)));
     return methods;
 }
 
@@ -505,7 +503,7 @@ std::vector<std::pair<int, QString>> invoicingEntities(fb::Transaction& tr, cons
                             "from fralin where ") +
                  scopeCondition(scope.earlierVisits) + QStringLiteral(" and idfra=0) order by nombre"),
              scopeValues(scope)))
-        entities.emplace_back(row.at(0).toInt(), text(row.at(1)));
+        entities.emplace_back(row.at(0).toInt(), fb::value::toString(row.at(1)));
     return entities;
 }
 
@@ -519,7 +517,7 @@ BilledPartyKinds billedPartyKinds(fb::Transaction& tr, const InvoicingScope& sco
     }
     BilledPartyKinds kinds;
     for (const auto& row : fb::queryRows(tr, sql, values)) {
-        if (billedToPatient(text(row.at(0))))
+        if (billedToPatient(fb::value::toString(row.at(0))))
             kinds.patient = true;
         else
             kinds.insurer = true;
@@ -543,10 +541,10 @@ std::optional<IssuedInvoice> issueVisitInvoice(Tdm& dm, Tdmf& tdmf, const Invoic
     }
     const auto entity = fb::queryRows(
         dm.reading(), QStringLiteral("select nombre, serie from empresas where id=?"), {form.entity});
-    if (entity.empty() || text(entity.front().at(1)).trimmed().isEmpty()) {
-        ui().warning(
-            noSeriesMessage(entity.empty() ? QString() : text(entity.front().at(0)), NumberingCaller::Visit),
-            caption);
+    if (entity.empty() || fb::value::toString(entity.front().at(1)).trimmed().isEmpty()) {
+        ui().warning(noSeriesMessage(entity.empty() ? QString() : fb::value::toString(entity.front().at(0)),
+                                     NumberingCaller::Visit),
+                     caption);
         return std::nullopt;
     }
     // The address is only for invoices to the patient (the box is hidden otherwise).
