@@ -24,6 +24,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <stdexcept>
 
@@ -209,7 +210,12 @@ END)"))
 void BM_IssueThousandInvoices(benchmark::State& state) {
     const std::unique_ptr<Tdm> dm = practice();
     Tdmf store(*dm);
-    int first = 10000000 + static_cast<int>(QDateTime::currentSecsSinceEpoch() % 1000000) * 10;
+    // Visits no earlier run used: past the highest one with lines (the busy visit of BM_ServicesTotal
+    // stands below them).
+    int first =
+        std::max(fb::queryValue(dm->reading(), QStringLiteral("select max(idvisita) from fralin")).toInt(),
+                 10000000) +
+        2;
     for (auto _ : state) {
         state.PauseTiming();
         addPendingLines(*dm, first, 1000, first - 1);
