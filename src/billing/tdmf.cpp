@@ -301,7 +301,9 @@ InvoiceNumber Tdmf::takeNumber(fb::Transaction& writer, int entity, const QStrin
         QStringLiteral("select c.n, (select count(*) from fracab where serie=? and factura=c.n+1) "
                        "from (select gen_id(%1, 0) as n from rdb$database) c")
             .arg(counter);
-    auto read = [&writer, &check, &stored] { return fb::queryRows(writer, check, {stored}).front(); };
+    auto read = [&writer, &check, &stored] {
+        return fb::queryRows(writer, check, {stored}, fb::Reuse::Keep).front();
+    };
     auto state = read();
     while (state[1].toLongLong() > 0) {
         const auto again = read();
@@ -309,9 +311,12 @@ InvoiceNumber Tdmf::takeNumber(fb::Transaction& writer, int entity, const QStrin
             throw InvoiceNumberRefused(duplicateInvoiceMessage(name, caller));
         state = again;
     }
-    return {stored, static_cast<int>(fb::nextGeneratorValue(writer, counter))};
+    return {stored, static_cast<int>(fb::nextGeneratorValue(writer, counter, 1, fb::Reuse::Keep))};
 }
 
+// Issuing runs once per invoice, often many in a row: its statements are kept prepared on the
+// connection. Kept statements stay bound to the counters they name, which is safe here: a counter
+// is only ever dropped with its entity, whose id is never given again.
 IssuedInvoice Tdmf::issueInvoice(const InvoiceRequest& request, int user) {
     fb::UnitOfWork unit(dm_.mainDatabase());
     fb::Transaction& writer = unit.main();
@@ -336,29 +341,44 @@ IssuedInvoice Tdmf::issueInvoice(const InvoiceRequest& request, int user) {
                                      QStringLiteral("select id, cant, pvp from fralin where ") + visits +
                                          QStringLiteral(" and idfra=0 and idempresa=? and ") + party +
                                          QStringLiteral(" order by idvisita, fecha, id for update with lock"),
-                                     params);
+                                     params, fb::Reuse::Keep);
     if (lines.empty())
         throw NothingToInvoice();
 
+    // Then each line is moved onto the invoice only if it is still pending, and its amount read
+    // back from the row moved: under read committed the locking read can hand back a line that
+    // another workstation invoiced and committed between its read and its lock, and such a line
+    // is neither moved nor counted.
     IssuedInvoice issued;
-    for (const auto& line : lines)
-        issued.base += lineTotal(line[1].toInt(), fb::value::toMoney(line[2]));
+    issued.id =
+        static_cast<int>(fb::nextGeneratorValue(writer, QStringLiteral("IDFRACAB"), 1, fb::Reuse::Keep));
+    fb::Statement move(writer,
+                       QStringLiteral("update fralin set idfra=? where id=? and idfra=0 returning cant, pvp"),
+                       fb::Reuse::Keep);
+    for (const auto& line : lines) {
+        move.execute({issued.id, line[0]});
+        if (move.affectedRows() == 1 && move.next()) {
+            issued.base += lineTotal(move.asInt(0), move.asMoney(1));
+            ++issued.lines;
+        }
+    }
+    if (issued.lines == 0)
+        throw NothingToInvoice();
+
     const auto entity = fb::queryRows(
         writer, QStringLiteral("select nombre, serie, irpfsw, irpfpor from empresas where id=?"),
-        {request.entity});
+        {request.entity}, fb::Reuse::Keep);
     const bool withholds =
         request.toInsurer && !entity.empty() && fb::value::toString(entity.front()[2]).trimmed() == u'S';
     const Withholding w =
         withholding(issued.base, withholds, entity.empty() ? Money() : fb::value::toMoney(entity.front()[3]));
     issued.withholding = w.amount;
     issued.total = w.total;
-    issued.lines = static_cast<int>(lines.size());
 
     issued.number = takeNumber(writer, request.entity,
                                entity.empty() ? QString() : fb::value::toString(entity.front()[0]),
                                entity.empty() ? QString() : fb::value::toString(entity.front()[1]).trimmed(),
                                false, NumberingCaller::Visit);
-    issued.id = static_cast<int>(fb::nextGeneratorValue(writer, QStringLiteral("IDFRACAB")));
     fb::execute(
         writer,
         QStringLiteral("insert into fracab (id, idempresa, idseguro, idvisita, serie, factura, fecha, bimp1, "
@@ -367,17 +387,16 @@ IssuedInvoice Tdmf::issueInvoice(const InvoiceRequest& request, int user) {
         {issued.id, request.entity, request.toInsurer ? request.visitInsurer : 1, request.visit,
          issued.number.serie, issued.number.factura, request.date, QVariant::fromValue(issued.base),
          QVariant::fromValue(w.amount), QVariant::fromValue(w.rate), QVariant::fromValue(w.total),
-         request.observations.isEmpty() ? QVariant() : QVariant(request.observations)});
-    for (const auto& line : lines)
-        fb::execute(writer, QStringLiteral("update fralin set idfra=? where id=? and idfra=0"),
-                    {issued.id, line[0]});
+         request.observations.isEmpty() ? QVariant() : QVariant(request.observations)},
+        fb::Reuse::Keep);
     if (request.address && !request.toInsurer) {
         const BillingAddress& a = *request.address;
         fb::execute(
             writer,
             QStringLiteral("insert into datosfactura (idfra, nombre, direccion, direccion2, cp, poblacion, "
                            "provincia, nif) values (?, ?, ?, ?, ?, ?, ?, ?)"),
-            {issued.id, a.nombre, a.direccion, a.direccion2, a.cp, a.poblacion, a.provincia, a.nif});
+            {issued.id, a.nombre, a.direccion, a.direccion2, a.cp, a.poblacion, a.provincia, a.nif},
+            fb::Reuse::Keep);
     }
     unit.commit();
     if (TpvLog::exists())

@@ -129,6 +129,7 @@ void Attachment::dropDatabase() {
     const std::vector<detail::TransactionState*> open = state_->transactions;
     for (detail::TransactionState* t : open)
         t->rollbackQuietly();
+    state_->releaseKept();
     detail::Status status;
     att->dropDatabase(&status); // releases the interface on success
     state_->handle = nullptr;

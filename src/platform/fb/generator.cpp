@@ -4,9 +4,11 @@
 
 namespace pv::fb {
 
-qint64 nextGeneratorValue(Transaction& transaction, const QString& generator, qint64 step) {
-    Statement s(transaction, QStringLiteral("SELECT GEN_ID(%1, CAST(? AS BIGINT)) FROM RDB$DATABASE")
-                                 .arg(checkedIdentifier(generator)));
+qint64 nextGeneratorValue(Transaction& transaction, const QString& generator, qint64 step, Reuse reuse) {
+    Statement s(transaction,
+                QStringLiteral("SELECT GEN_ID(%1, CAST(? AS BIGINT)) FROM RDB$DATABASE")
+                    .arg(checkedIdentifier(generator)),
+                reuse);
     s.bind(0, step);
     s.executeAndFetch();
     return s.asInt64(0);

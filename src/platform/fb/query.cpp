@@ -4,21 +4,21 @@
 
 namespace pv::fb {
 
-QVariant queryValue(Transaction& tr, const QString& sql, const std::vector<QVariant>& params) {
-    Statement s(tr, sql);
+QVariant queryValue(Transaction& tr, const QString& sql, const std::vector<QVariant>& params, Reuse reuse) {
+    Statement s(tr, sql, reuse);
     s.bindAll(params);
     return s.executeAndFetch() ? s.value(0) : QVariant();
 }
 
-bool queryExists(Transaction& tr, const QString& sql, const std::vector<QVariant>& params) {
-    Statement s(tr, sql);
+bool queryExists(Transaction& tr, const QString& sql, const std::vector<QVariant>& params, Reuse reuse) {
+    Statement s(tr, sql, reuse);
     s.bindAll(params);
     return s.executeAndFetch();
 }
 
 std::vector<std::vector<QVariant>> queryRows(Transaction& tr, const QString& sql,
-                                             const std::vector<QVariant>& params) {
-    Statement s(tr, sql);
+                                             const std::vector<QVariant>& params, Reuse reuse) {
+    Statement s(tr, sql, reuse);
     s.bindAll(params);
     s.execute();
     std::vector<std::vector<QVariant>> rows;
@@ -32,8 +32,8 @@ std::vector<std::vector<QVariant>> queryRows(Transaction& tr, const QString& sql
     return rows;
 }
 
-qint64 execute(Transaction& tr, const QString& sql, const std::vector<QVariant>& params) {
-    Statement s(tr, sql);
+qint64 execute(Transaction& tr, const QString& sql, const std::vector<QVariant>& params, Reuse reuse) {
+    Statement s(tr, sql, reuse);
     s.bindAll(params);
     s.execute();
     return s.affectedRows();

@@ -52,7 +52,12 @@ Firebird::IAttachment* AttachmentState::get() const {
     return handle;
 }
 
+void AttachmentState::releaseKept() noexcept {
+    kept.clear();
+}
+
 void AttachmentState::detach() {
+    releaseKept();
     if (!handle)
         return;
     const std::vector<TransactionState*> open = transactions;

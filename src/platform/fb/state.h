@@ -8,6 +8,7 @@
 #include "platform/fb/attachment.h"
 #include "platform/fb/credentials.h"
 
+#include <QHash>
 #include <QString>
 #include <cstdint>
 #include <functional>
@@ -17,6 +18,7 @@
 namespace pv::fb::detail {
 
 struct TransactionState;
+struct PreparedStatement;
 
 // Firebird's numbers of the character sets this layer meets.
 constexpr unsigned kCharsetNone = 0;
@@ -38,10 +40,14 @@ struct AttachmentState {
     Credentials credentials;
     ConnectOptions options;
     std::vector<TransactionState*> transactions;
+    // Preparations kept for statements asked to be reused, by their text (see Reuse). Let go
+    // before the connection ends, and before the connection's own DDL runs.
+    QHash<QString, std::shared_ptr<PreparedStatement>> kept;
 
     ~AttachmentState();
     Firebird::IAttachment* get() const;
     void detach();
+    void releaseKept() noexcept;
 
     // Text as the connection sends it. On a WIN1252 connection a character outside Windows-1252
     // cannot be stored: that throws an Error that names it, before anything is sent.

@@ -3,6 +3,7 @@
 #include "platform/codec/cp1252.h"
 #include "platform/fb/blobio.h"
 #include "platform/fb/error.h"
+#include "platform/fb/prepared.h"
 #include "platform/fb/state.h"
 #include "platform/fb/transaction.h"
 
@@ -100,100 +101,130 @@ private:
     Firebird::IResultSet* resultSet_;
 };
 
-Statement::Statement(Transaction& transaction, const QString& sql)
+namespace detail {
+
+PreparedStatement::~PreparedStatement() {
+    if (inputMeta)
+        inputMeta->release();
+    if (outputMeta)
+        outputMeta->release();
+    if (handle)
+        handle->release();
+}
+
+} // namespace detail
+
+namespace {
+
+ColumnType columnTypeOf(unsigned type, int scale, int subType) {
+    switch (type) {
+    case SQL_TEXT:
+    case SQL_VARYING:
+        return ColumnType::Text;
+    case SQL_SHORT:
+    case SQL_LONG:
+    case SQL_INT64:
+        return scale < 0 ? ColumnType::Numeric : ColumnType::Integer;
+    case SQL_FLOAT:
+    case SQL_DOUBLE:
+    case SQL_D_FLOAT:
+        return ColumnType::Float;
+    case SQL_TYPE_DATE:
+        return ColumnType::Date;
+    case SQL_TYPE_TIME:
+        return ColumnType::Time;
+    case SQL_TIMESTAMP:
+        return ColumnType::Timestamp;
+    case SQL_BLOB:
+        return subType == 1 ? ColumnType::TextBlob : ColumnType::Blob;
+    case SQL_BOOLEAN:
+        return ColumnType::Boolean;
+    default:
+        return ColumnType::Null;
+    }
+}
+
+void describeColumns(detail::PreparedStatement& p) {
+    detail::Status status;
+    Firebird::IMessageMetadata* meta = p.outputMeta;
+    const unsigned count = meta->getCount(&status);
+    p.outputLength = meta->getMessageLength(&status);
+    for (unsigned i = 0; i < count; ++i) {
+        const detail::ColumnLayout l{
+            meta->getOffset(&status, i),  meta->getNullOffset(&status, i),
+            meta->getType(&status, i),    meta->getLength(&status, i),
+            meta->getCharSet(&status, i), static_cast<unsigned>(meta->getSubType(&status, i)),
+            meta->getScale(&status, i)};
+        ColumnInfo c;
+        c.name = QString::fromUtf8(meta->getAlias(&status, i));
+        c.field = QString::fromUtf8(meta->getField(&status, i));
+        c.relation = QString::fromUtf8(meta->getRelation(&status, i));
+        c.nullable = meta->isNullable(&status, i);
+        c.scale = l.scale;
+        c.type = columnTypeOf(l.type, l.scale, static_cast<int>(l.subType));
+        c.length = c.type == ColumnType::Text ? static_cast<int>(l.length) / bytesPerChar(l.charset)
+                                              : static_cast<int>(l.length);
+        p.columnIndex.insert(c.name.toUpper(), static_cast<int>(i));
+        p.columns.push_back(std::move(c));
+        p.layout.push_back(l);
+    }
+}
+
+std::shared_ptr<detail::PreparedStatement> prepareStatement(detail::TransactionState& transaction,
+                                                            const QString& sql) {
+    detail::Status status;
+    Firebird::IAttachment* att = transaction.attachment->get();
+    Firebird::ITransaction* tra = transaction.started();
+    const QByteArray text = transaction.attachment->encode(sql);
+    auto p = std::make_shared<detail::PreparedStatement>();
+    p->handle = att->prepare(&status, tra, static_cast<unsigned>(text.size()), text.constData(),
+                             SQL_DIALECT_V6, Firebird::IStatement::PREPARE_PREFETCH_METADATA);
+    p->type = p->handle->getType(&status);
+    p->inputMeta = p->handle->getInputMetadata(&status);
+    p->outputMeta = p->handle->getOutputMetadata(&status);
+    p->inputCount = p->inputMeta->getCount(&status);
+    describeColumns(*p);
+    return p;
+}
+
+// A connection keeps at most this many preparations; past it, statements asked to be kept are
+// prepared as any other.
+constexpr qsizetype kMaxKept = 64;
+
+} // namespace
+
+Statement::Statement(Transaction& transaction, const QString& sql, Reuse reuse)
     : sql_(sql), transaction_(transaction.state()) {
-    prepare();
+    detail::AttachmentState& attachment = *transaction_->attachment;
+    if (reuse == Reuse::Keep) {
+        const auto kept = attachment.kept.constFind(sql);
+        if (kept != attachment.kept.cend() && !kept.value()->inUse)
+            prepared_ = kept.value();
+    }
+    if (!prepared_) {
+        prepared_ = prepareStatement(*transaction_, sql);
+        if (reuse == Reuse::Keep && !attachment.kept.contains(sql) && attachment.kept.size() < kMaxKept)
+            attachment.kept.insert(sql, prepared_);
+    }
+    prepared_->inUse = true;
+    params_.assign(prepared_->inputCount, QVariant());
+    bound_.assign(prepared_->inputCount, false);
+    outputBuffer_.assign(prepared_->outputLength, 0);
 }
 
 Statement::~Statement() {
     cursor_.reset();
     if (builtMeta_)
         builtMeta_->release();
-    if (inputMeta_)
-        inputMeta_->release();
-    if (outputMeta_)
-        outputMeta_->release();
-    if (statement_)
-        statement_->release();
+    prepared_->inUse = false;
 }
 
-void Statement::prepare() {
-    detail::Status status;
-    Firebird::IAttachment* att = transaction_->attachment->get();
-    Firebird::ITransaction* tra = transaction_->started();
-    const QByteArray text = transaction_->attachment->encode(sql_);
-    statement_ = att->prepare(&status, tra, static_cast<unsigned>(text.size()), text.constData(),
-                              SQL_DIALECT_V6, Firebird::IStatement::PREPARE_PREFETCH_METADATA);
-    type_ = statement_->getType(&status);
-    inputMeta_ = statement_->getInputMetadata(&status);
-    outputMeta_ = statement_->getOutputMetadata(&status);
-    const unsigned inputs = inputMeta_->getCount(&status);
-    params_.assign(inputs, QVariant());
-    bound_.assign(inputs, false);
-    describeColumns();
+int Statement::columnCount() const {
+    return static_cast<int>(prepared_->columns.size());
 }
 
-void Statement::describeColumns() {
-    detail::Status status;
-    const unsigned count = outputMeta_->getCount(&status);
-    outputBuffer_.assign(outputMeta_->getMessageLength(&status), 0);
-    columns_.clear();
-    columnIndex_.clear();
-    layout_.clear();
-    for (unsigned i = 0; i < count; ++i) {
-        layout_.push_back({outputMeta_->getOffset(&status, i), outputMeta_->getNullOffset(&status, i),
-                           outputMeta_->getType(&status, i), outputMeta_->getLength(&status, i),
-                           outputMeta_->getCharSet(&status, i),
-                           static_cast<unsigned>(outputMeta_->getSubType(&status, i)),
-                           outputMeta_->getScale(&status, i)});
-        ColumnInfo c;
-        c.name = QString::fromUtf8(outputMeta_->getAlias(&status, i));
-        c.field = QString::fromUtf8(outputMeta_->getField(&status, i));
-        c.relation = QString::fromUtf8(outputMeta_->getRelation(&status, i));
-        c.nullable = outputMeta_->isNullable(&status, i);
-        c.scale = outputMeta_->getScale(&status, i);
-        const unsigned type = outputMeta_->getType(&status, i);
-        const unsigned length = outputMeta_->getLength(&status, i);
-        const unsigned charset = outputMeta_->getCharSet(&status, i);
-        c.length = static_cast<int>(length);
-        switch (type) {
-        case SQL_TEXT:
-        case SQL_VARYING:
-            c.type = ColumnType::Text;
-            c.length = static_cast<int>(length) / bytesPerChar(charset);
-            break;
-        case SQL_SHORT:
-        case SQL_LONG:
-        case SQL_INT64:
-            c.type = c.scale < 0 ? ColumnType::Numeric : ColumnType::Integer;
-            break;
-        case SQL_FLOAT:
-        case SQL_DOUBLE:
-        case SQL_D_FLOAT:
-            c.type = ColumnType::Float;
-            break;
-        case SQL_TYPE_DATE:
-            c.type = ColumnType::Date;
-            break;
-        case SQL_TYPE_TIME:
-            c.type = ColumnType::Time;
-            break;
-        case SQL_TIMESTAMP:
-            c.type = ColumnType::Timestamp;
-            break;
-        case SQL_BLOB:
-            c.type = outputMeta_->getSubType(&status, i) == 1 ? ColumnType::TextBlob : ColumnType::Blob;
-            break;
-        case SQL_BOOLEAN:
-            c.type = ColumnType::Boolean;
-            break;
-        default:
-            c.type = ColumnType::Null;
-            break;
-        }
-        columnIndex_.insert(c.name.toUpper(), static_cast<int>(i));
-        columns_.push_back(std::move(c));
-    }
+const ColumnInfo& Statement::column(int index) const {
+    return prepared_->columns.at(static_cast<std::size_t>(index));
 }
 
 int Statement::parameterCount() const {
@@ -240,21 +271,21 @@ void Statement::buildInput() {
             throw Error(QStringLiteral("Parameter %1 has no value in: %2").arg(i).arg(sql_));
         const QVariant& v = params_[i];
         Shape& s = shapes[i];
-        const unsigned described = inputMeta_->getType(&status, i);
-        const unsigned describedLength = inputMeta_->getLength(&status, i);
+        const unsigned described = prepared_->inputMeta->getType(&status, i);
+        const unsigned describedLength = prepared_->inputMeta->getLength(&status, i);
         if (value::isNull(v)) {
             s.type = described;
             s.length = describedLength;
-            s.scale = inputMeta_->getScale(&status, i);
-            s.charset = inputMeta_->getCharSet(&status, i);
-            s.subType = inputMeta_->getSubType(&status, i);
+            s.scale = prepared_->inputMeta->getScale(&status, i);
+            s.charset = prepared_->inputMeta->getCharSet(&status, i);
+            s.subType = prepared_->inputMeta->getSubType(&status, i);
             continue;
         }
         const int typeId = v.typeId();
         if (v.metaType() == QMetaType::fromType<BlobId>()) {
             if (described != SQL_BLOB)
                 throw Error(QStringLiteral("Parameter %1 is not a blob in: %2").arg(i).arg(sql_));
-            s = {SQL_BLOB, 8, 0, 0, inputMeta_->getSubType(&status, i)};
+            s = {SQL_BLOB, 8, 0, 0, prepared_->inputMeta->getSubType(&status, i)};
         } else if (v.metaType() == QMetaType::fromType<Money>()) {
             s = {SQL_INT64, 8, -2, 0, 0};
         } else if (typeId == QMetaType::Int || typeId == QMetaType::LongLong || typeId == QMetaType::UInt ||
@@ -275,7 +306,7 @@ void Statement::buildInput() {
             const bool bytes = typeId == QMetaType::QByteArray;
             texts[i] = bytes ? v.toByteArray() : transaction_->attachment->encode(value::toString(v));
             if (described == SQL_BLOB) {
-                s = {SQL_BLOB, 8, 0, 0, inputMeta_->getSubType(&status, i)};
+                s = {SQL_BLOB, 8, 0, 0, prepared_->inputMeta->getSubType(&status, i)};
             } else {
                 const auto size = static_cast<unsigned>(texts[i].size());
                 if (size > kMaxVarchar)
@@ -294,7 +325,7 @@ void Statement::buildInput() {
     }
 
     if (!builtMeta_ || shapes != builtShapes_) {
-        Firebird::IMetadataBuilder* builder = inputMeta_->getBuilder(&status);
+        Firebird::IMetadataBuilder* builder = prepared_->inputMeta->getBuilder(&status);
         struct Release {
             Firebird::IMetadataBuilder* b;
             ~Release() { b->release(); }
@@ -395,24 +426,28 @@ void Statement::buildInput() {
 }
 
 bool Statement::isSelect() const {
-    return type_ == isc_info_sql_stmt_select || type_ == isc_info_sql_stmt_select_for_upd;
+    return prepared_->type == isc_info_sql_stmt_select || prepared_->type == isc_info_sql_stmt_select_for_upd;
 }
 
 void Statement::execute() {
     close();
     buildInput();
+    // The connection's own kept statements would stand in the way of its changes of structure.
+    if (prepared_->type == isc_info_sql_stmt_ddl || prepared_->type == isc_info_sql_stmt_set_generator)
+        transaction_->attachment->releaseKept();
     detail::Status status;
     Firebird::ITransaction* tra = transaction_->started();
     Firebird::IMessageMetadata* in = params_.empty() ? nullptr : builtMeta_;
     void* inData = params_.empty() ? nullptr : inputBuffer_.data();
     if (isSelect()) {
-        Firebird::IResultSet* rs = statement_->openCursor(&status, tra, in, inData, outputMeta_, 0);
+        Firebird::IResultSet* rs =
+            prepared_->handle->openCursor(&status, tra, in, inData, prepared_->outputMeta, 0);
         cursor_ = std::make_unique<Cursor>(transaction_, rs);
-    } else if (!columns_.empty()) {
-        statement_->execute(&status, tra, in, inData, outputMeta_, outputBuffer_.data());
+    } else if (!prepared_->columns.empty()) {
+        prepared_->handle->execute(&status, tra, in, inData, prepared_->outputMeta, outputBuffer_.data());
         singletonPending_ = true;
     } else {
-        statement_->execute(&status, tra, in, inData, nullptr, nullptr);
+        prepared_->handle->execute(&status, tra, in, inData, nullptr, nullptr);
     }
 }
 
@@ -448,11 +483,11 @@ void Statement::close() {
 
 qint64 Statement::affectedRows() {
     detail::Status status;
-    return static_cast<qint64>(statement_->getAffectedRecords(&status));
+    return static_cast<qint64>(prepared_->handle->getAffectedRecords(&status));
 }
 
 int Statement::columnIndex(const QString& name) const {
-    return columnIndex_.value(name.toUpper(), -1);
+    return prepared_->columnIndex.value(name.toUpper(), -1);
 }
 
 int Statement::checkedColumn(const QString& name) const {
@@ -467,7 +502,7 @@ QVariant Statement::value(const QString& name) const {
 }
 
 std::optional<BlobId> Statement::blobId(int index) const {
-    const Layout& l = layout_.at(static_cast<std::size_t>(index));
+    const detail::ColumnLayout& l = prepared_->layout.at(static_cast<std::size_t>(index));
     const unsigned char* buffer = outputBuffer_.data();
     if (!hasRow_ || readAt<short>(buffer + l.nullOffset) != 0)
         return std::nullopt;
@@ -475,12 +510,22 @@ std::optional<BlobId> Statement::blobId(int index) const {
     return BlobId{static_cast<std::uint32_t>(quad.gds_quad_high), quad.gds_quad_low, l.subType == 1};
 }
 
+QByteArray Statement::blobBytes(int index) const {
+    if (index < 0 || index >= columnCount() ||
+        prepared_->layout[static_cast<std::size_t>(index)].type != SQL_BLOB)
+        throw Error(QStringLiteral("Column %1 is not a blob in: %2").arg(index).arg(sql_));
+    const std::optional<BlobId> id = blobId(index);
+    if (!id)
+        return {};
+    return detail::readBlob(transaction_->attachment->get(), transaction_->started(), toQuad(*id));
+}
+
 QVariant Statement::value(int index) const {
     if (index < 0 || index >= columnCount())
         throw Error(QStringLiteral("Column %1 does not exist in: %2").arg(index).arg(sql_));
     if (!hasRow_)
         throw Error(QStringLiteral("There is no current row in: %1").arg(sql_));
-    const Layout& l = layout_[static_cast<std::size_t>(index)];
+    const detail::ColumnLayout& l = prepared_->layout[static_cast<std::size_t>(index)];
     const unsigned char* buffer = outputBuffer_.data();
     if (readAt<short>(buffer + l.nullOffset) != 0)
         return QVariant();

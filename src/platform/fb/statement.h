@@ -3,7 +3,6 @@
 #include "platform/fb/fieldvalue.h"
 #include "platform/money/money.h"
 
-#include <QHash>
 #include <QString>
 #include <QVariant>
 #include <initializer_list>
@@ -23,6 +22,7 @@ class Transaction;
 namespace detail {
 struct TransactionState;
 class CursorOwner;
+struct PreparedStatement;
 } // namespace detail
 
 enum class ColumnType { Text, Integer, Numeric, Float, Date, Time, Timestamp, TextBlob, Blob, Boolean, Null };
@@ -37,13 +37,21 @@ struct ColumnInfo {
     bool nullable = true;
 };
 
+// Whether a statement's preparation is kept on its connection for the next statement of the same
+// text. Keeping saves the server's parse and plan on hot paths (statements run for every invoice,
+// say), but a kept statement goes on naming the objects it was prepared against: a column or a
+// sequence that another workstation drops, or drops and creates again, meanwhile is not looked
+// up again. Keep only statements of fixed text on tables and sequences the program never drops
+// while it runs. The connection's own DDL lets every kept statement go before it runs.
+enum class Reuse { Prepare, Keep };
+
 // A prepared statement in a transaction. Values are bound by position (0-based) and by type;
 // a value is never pasted into the SQL text. A select's rows are read with next() and typed
 // access by column name; a statement that returns one row (INSERT … RETURNING, EXECUTE
 // PROCEDURE) gives it to the first next(). The transaction is started on demand.
 class Statement : public FieldAccess<Statement> {
 public:
-    Statement(Transaction& transaction, const QString& sql);
+    Statement(Transaction& transaction, const QString& sql, Reuse reuse = Reuse::Prepare);
     ~Statement();
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
@@ -80,8 +88,8 @@ public:
     bool isSelect() const;
     qint64 affectedRows();
 
-    int columnCount() const { return static_cast<int>(columns_.size()); }
-    const ColumnInfo& column(int index) const { return columns_.at(static_cast<std::size_t>(index)); }
+    int columnCount() const;
+    const ColumnInfo& column(int index) const;
     bool hasColumn(const QString& name) const { return columnIndex(name) >= 0; }
     // Case-insensitive; -1 when absent.
     int columnIndex(const QString& name) const;
@@ -93,21 +101,20 @@ public:
     QVariant value(const char* name) const { return value(QString::fromUtf8(name)); }
     // A blob column's identifier (for data sets that read blobs later); nullopt for NULL.
     std::optional<BlobId> blobId(int index) const;
+    // A blob column's content as stored, not decoded (an RTF text is read as the bytes its reader
+    // takes); empty for NULL.
+    QByteArray blobBytes(int index) const;
 
 private:
     class Cursor;
     struct Shape;
-    void prepare();
-    void describeColumns();
     void buildInput();
     int checkedColumn(const QString& name) const;
 
     QString sql_;
     std::shared_ptr<detail::TransactionState> transaction_;
-    Firebird::IStatement* statement_ = nullptr;
-    Firebird::IMessageMetadata* inputMeta_ = nullptr;
-    Firebird::IMessageMetadata* outputMeta_ = nullptr;
-    unsigned type_ = 0;
+    // The server's statement with its description; shared with the connection when kept.
+    std::shared_ptr<detail::PreparedStatement> prepared_;
     std::vector<QVariant> params_;
     std::vector<bool> bound_;
     std::unique_ptr<Cursor> cursor_;
@@ -115,15 +122,6 @@ private:
     std::vector<Shape> builtShapes_;
     std::vector<unsigned char> inputBuffer_;
     std::vector<unsigned char> outputBuffer_;
-    std::vector<ColumnInfo> columns_;
-    // Where and how each column lies in the output message, read once when the statement is
-    // described: every value read uses it.
-    struct Layout {
-        unsigned offset = 0, nullOffset = 0, type = 0, length = 0, charset = 0, subType = 0;
-        int scale = 0;
-    };
-    std::vector<Layout> layout_;
-    QHash<QString, int> columnIndex_;
     bool hasRow_ = false;
     bool singletonPending_ = false;
 };
