@@ -275,16 +275,20 @@ void BM_ParagraphSearch(benchmark::State& state) {
 }
 BENCHMARK(BM_ParagraphSearch)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// The same entries only read, texts and all: the part of the search the database takes.
+// The same entries only read, texts and all, as the search reads them (texts inside the rows):
+// the part of the search the database takes.
 void BM_ReadAllEntries(benchmark::State& state) {
     const std::unique_ptr<Tdm> dm = reportPractice();
     for (auto _ : state) {
         fb::Statement rows(dm->reading(),
-                           QStringLiteral("select re.id, re.memo from resultados re order by re.fecha"));
+                           QStringLiteral("select re.id, iif(octet_length(re.memo) <= 32000, cast(re.memo as "
+                                          "varchar(32000) character set octets), null), "
+                                          "iif(octet_length(re.memo) > 32000, re.memo, null) "
+                                          "from resultados re order by re.fecha"));
         rows.execute();
         qint64 bytes = 0;
         while (rows.next())
-            bytes += fb::value::toBytes(rows.value(1)).size();
+            bytes += (rows.isNull(1) ? rows.blobBytes(2) : rows.value(1).toByteArray()).size();
         state.counters["MB"] = static_cast<double>(bytes) / 1e6;
     }
 }

@@ -121,6 +121,25 @@ TEST_F(SearchTest, CriteriaNarrowTheEntriesAndCancelledPatientsStayHidden) {
     }
 }
 
+TEST_F(SearchTest, TextsAreMatchedAsStoredWhateverTheirLength) {
+    // Past the length read inside the rows, a text comes as a blob; a text written by an older
+    // editor may carry its accented letters as raw bytes of its code page.
+    entry(5, ana, kPerez,
+          QByteArray("{\\rtf1\\ansi ") + QByteArray(40000, 'x') + " dolor lumbar al final\\par}",
+          kNow.addDays(-3).addSecs(60));
+    entry(6, ana, kPerez, QByteArray(), kNow.addDays(-3));
+    sql(QStringLiteral("update resultados set memo=null where id=6"));
+    entry(7, luis, kPerez, QByteArray("{\\rtf1\\ansi\\ansicpg1252 Dolor lumbar en la regi\xf3n sacra\\par}"),
+          kNow.addDays(-2).addSecs(60));
+    ParagraphSearch search(*dm, -1);
+    bool cancelled = false;
+    EXPECT_EQ(entriesOf(search.run(lumbar(), nullptr, cancelled)), (std::vector<int>{1, 5, 2, 7, 3}));
+    ParagraphSearchCriteria accented = lumbar();
+    accented.text = QStringLiteral("región sacra");
+    accented.mode = WordMode::Phrase;
+    EXPECT_EQ(entriesOf(search.run(accented, nullptr, cancelled)), (std::vector<int>{7}));
+}
+
 TEST_F(SearchTest, ASearchStopsWhenCancelled) {
     ParagraphSearch search(*dm, -1);
     bool cancelled = false;
