@@ -163,6 +163,11 @@ TfAgenda::TfAgenda(Tdm& dm, const BookContext& context, CopyPaste* buffer, QWidg
     pasteMark_->setStyleSheet(
         QStringLiteral("QLabel { background: #fff3c0; border: 1px solid #c0a000; padding: 2px 6px; }"));
     pasteMark_->hide();
+    visitMark_ = new QLabel(QStringLiteral("Tiene los datos de un paciente de la pantalla de visitas"), this);
+    visitMark_->setObjectName(QStringLiteral("LbReservar"));
+    visitMark_->setStyleSheet(
+        QStringLiteral("QLabel { background: #dff0d8; border: 1px solid #5a9a4a; padding: 2px 6px; }"));
+    visitMark_->hide();
 
     grid_ = new QTableView(this);
     grid_->setObjectName(QStringLiteral("DbgApuntes"));
@@ -214,6 +219,7 @@ TfAgenda::TfAgenda(Tdm& dm, const BookContext& context, CopyPaste* buffer, QWidg
     right->addLayout(marks);
     right->addWidget(displaced_);
     right->addWidget(pasteMark_);
+    right->addWidget(visitMark_);
     right->addWidget(grid_, 1);
     auto* body = new QHBoxLayout;
     body->addLayout(left);
@@ -276,6 +282,23 @@ void TfAgenda::start() {
                       QStringLiteral("- crear agendas no asociadas a un médico en Maestros -> Agendas")
                 : QStringLiteral("No tiene acceso a ninguna agenda. Consulte con el administrador."));
         calendar_->today();
+        return;
+    }
+    if (fromVisit_ && fromVisit_->idAgenda != 0) {
+        // Opened from the visit screen: the practitioner's agenda, on a free slot.
+        const bool visible = std::any_of(
+            list.begin(), list.end(), [this](const AgendaEntry& a) { return a.id == fromVisit_->idAgenda; });
+        if (!visible) {
+            ui().info(QStringLiteral("No tiene acceso a la agenda de ") + fromVisit_->nomMedico +
+                      QStringLiteral(" o este médico no tiene agenda."));
+            calendar_->today();
+            return;
+        }
+        selectAgenda(fromVisit_->idAgenda);
+        showVisitMark();
+        const int line = currentLine();
+        if (line < 0 || !book_->day().lines[static_cast<std::size_t>(line)].isFree())
+            ProximoHueco();
         return;
     }
     const bool own =

@@ -36,6 +36,16 @@ struct CopyPaste {
     AppointmentRow row; // as it was cut
 };
 
+// The patient the visit screen opened the book with, to book for (paramIdAgenda, paramHistoria,
+// paramNomMedico, paramNomPax), shared by the tabs of a book. Empty (historia 0) when the book was
+// opened from the menu, and once the patient has been booked.
+struct VisitPatient {
+    int idAgenda = 0;
+    int historia = 0;
+    QString nomMedico;
+    QString nomPax;
+};
+
 // What a tab of the book needs from the program around it.
 struct BookContext {
     int user = -1;
@@ -87,6 +97,14 @@ public:
     void Pegar();
     // Shows or hides the mark of a cut appointment ready to be pasted.
     void showPasteMark();
+    // The patient brought from the visit screen, set before start(): the tab opens on the
+    // practitioner's agenda and offers "Reservar cita desde visitas".
+    void setVisitPatient(VisitPatient* patient) { fromVisit_ = patient; }
+    // "Reservar cita desde visitas": the visit screen's patient on the free slot of the cursor.
+    void ReservarCitaDesdeVisitas();
+    // Shows or hides the mark of a patient brought from the visit screen.
+    void showVisitMark();
+    QLabel& visitMark() const { return *visitMark_; }
     // Where the form opens: tests answer it themselves.
     using FormRunner = std::function<int(AppointmentEditor& editor)>;
     void setFormRunner(FormRunner runner) { formRunner_ = std::move(runner); }
@@ -116,6 +134,8 @@ Q_SIGNALS:
     void dayChanged(int agenda, const QDate& date);
     // The cut buffer was filled or emptied: every tab shows it.
     void bufferChanged();
+    // The visit screen's patient was booked: no tab offers it any more.
+    void visitPatientBooked();
     // "Buscar" (Ctrl+B): the appointment search.
     void searchRequested();
     // The tab has nothing left to show (its agenda was taken from the user).
@@ -167,6 +187,8 @@ private:
     QTableView* grid_ = nullptr;
     QTimer* refreshTimer_ = nullptr;
     QLabel* pasteMark_ = nullptr;
+    QLabel* visitMark_ = nullptr;
+    VisitPatient* fromVisit_ = nullptr;
     CopyPaste ownBuffer_;
     CopyPaste* buffer_ = nullptr;
     FormRunner formRunner_;

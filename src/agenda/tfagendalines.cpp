@@ -122,6 +122,11 @@ void TfAgenda::gridMenu(const QPoint& at) {
     const bool consults = book_->agenda() != 0 && book_->month().dia(book_->shownDay().day()).Trabaja;
     const bool withText = line >= 0 && !book_->day().lines[static_cast<std::size_t>(line)].texto.isEmpty();
     QMenu menu(this);
+    if (consults && fromVisit_ && fromVisit_->historia != 0) {
+        menu.addAction(QStringLiteral("Reservar cita desde visitas"), this,
+                       &TfAgenda::ReservarCitaDesdeVisitas);
+        menu.addSeparator();
+    }
     menu.addAction(QStringLiteral("Imprimir cita"), this, &TfAgenda::ImprimirCita)->setEnabled(withText);
     menu.addAction(QStringLiteral("Imprimir dia"), this, &TfAgenda::ImprimirDia)
         ->setEnabled(book_->agenda() != 0 && model_->rowCount() > 0);
@@ -260,6 +265,57 @@ void TfAgenda::abrirLinea() {
     } catch (const std::exception& e) {
         reportProblem(e);
     }
+}
+
+void TfAgenda::ReservarCitaDesdeVisitas() {
+    if (!fromVisit_ || fromVisit_->historia == 0 || book_->agenda() == 0)
+        return;
+    const int line = currentLine();
+    if (line < 0) {
+        ui().info(QStringLiteral("No hay ninguna cita libre para pegar."));
+        return;
+    }
+    const DayLine target = book_->day().lines[static_cast<std::size_t>(line)];
+    if (target.id != 0 || !target.isFree()) {
+        ui().info(QStringLiteral("Sólo se puede reservar en una cita libre."));
+        return;
+    }
+    const QDate day = book_->shownDay();
+    int booked = 0;
+    try {
+        const std::optional<PatientForAppointment> patient = appointments_->patient(fromVisit_->historia);
+        if (!patient) {
+            ui().warning(
+                QStringLiteral("El paciente con historia %1 ya no existe.").arg(fromVisit_->historia));
+            return;
+        }
+        AppointmentRow row;
+        row.idagenda = book_->agenda();
+        row.fecha = day;
+        row.horaini = target.hora.left(2);
+        row.minini = target.hora.mid(3, 2);
+        row.tiempo = target.intervalo;
+        row.historia = fromVisit_->historia;
+        row.nombre = patient->nombre;
+        row.app1 = patient->app1;
+        row.app2 = patient->app2;
+        row.telefono = patient->telefono;
+        row.movil = patient->movil;
+        row.seguro = patient->seguro;
+        row.email = patient->email;
+        booked = appointments_->insert(row, true, book_->swMedicoWagenda());
+    } catch (const SlotTaken&) {
+        warnSlotTaken();
+        rebuildAt(target.hora);
+        return;
+    } catch (const std::exception& e) {
+        reportProblem(e);
+        return;
+    }
+    // Booked once: the patient is forgotten on every tab.
+    *fromVisit_ = VisitPatient{};
+    Q_EMIT visitPatientBooked();
+    afterSave(booked, day, day);
 }
 
 void TfAgenda::IntroducirFueraDeHorario() {
@@ -459,6 +515,12 @@ void TfAgenda::Pegar() {
     } catch (const std::exception&) {
         // Only a warning: a read that fails leaves the move as it is.
     }
+}
+
+void TfAgenda::showVisitMark() {
+    const bool shown = fromVisit_ && fromVisit_->historia != 0;
+    visitMark_->setVisible(shown);
+    visitMark_->setToolTip(shown ? fromVisit_->nomPax : QString());
 }
 
 void TfAgenda::showPasteMark() {

@@ -12,8 +12,8 @@
 
 namespace pv {
 
-TfAgendaTabs::TfAgendaTabs(Tdm& dm, const BookContext& context, QWidget* parent)
-    : QDialog(parent), dm_(dm), context_(context) {
+TfAgendaTabs::TfAgendaTabs(Tdm& dm, const BookContext& context, QWidget* parent, const VisitPatient& patient)
+    : QDialog(parent), dm_(dm), context_(context), fromVisit_(patient) {
     setObjectName(QStringLiteral("TfAgendaTabs"));
     setWindowTitle(QStringLiteral("Agenda"));
     tabs_ = new QTabWidget(this);
@@ -39,6 +39,7 @@ TfAgendaTabs::TfAgendaTabs(Tdm& dm, const BookContext& context, QWidget* parent)
 
 TfAgenda* TfAgendaTabs::AddTab() {
     auto* page = new TfAgenda(dm_, context_, &buffer_, tabs_);
+    page->setVisitPatient(&fromVisit_);
     const int index = tabs_->addTab(page, QStringLiteral("Agenda"));
     connect(page, &TfAgenda::captionChanged, this,
             [this, page](const QString& caption) { tabs_->setTabText(tabs_->indexOf(page), caption); });
@@ -53,6 +54,12 @@ TfAgenda* TfAgendaTabs::AddTab() {
         for (int i = 0; i < tabs_->count(); ++i)
             if (TfAgenda* t = tab(i))
                 t->showPasteMark();
+    });
+    // DesactivaIconoReservar: once booked, no tab shows the visit screen's patient.
+    connect(page, &TfAgenda::visitPatientBooked, this, [this] {
+        for (int i = 0; i < tabs_->count(); ++i)
+            if (TfAgenda* t = tab(i))
+                t->showVisitMark();
     });
     connect(page, &TfAgenda::searchRequested, this, &TfAgendaTabs::Buscar);
     connect(page, &TfAgenda::closeRequested, this, [this, page] { closeTab(tabs_->indexOf(page)); });

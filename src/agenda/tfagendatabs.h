@@ -13,7 +13,9 @@ namespace pv {
 class TfAgendaTabs : public QDialog {
     Q_OBJECT
 public:
-    TfAgendaTabs(Tdm& dm, const BookContext& context, QWidget* parent = nullptr);
+    // From the visit screen, `patient` names the practitioner and the patient to book for.
+    TfAgendaTabs(Tdm& dm, const BookContext& context, QWidget* parent = nullptr,
+                 const VisitPatient& patient = {});
 
     TfAgenda* AddTab();
     int tabCount() const;
@@ -25,6 +27,7 @@ public:
         return search_;
     }
     const CopyPaste& buffer() const { return buffer_; }
+    const VisitPatient& visitPatient() const { return fromVisit_; }
 
 protected:
     void done(int result) override;
@@ -34,6 +37,7 @@ private:
     BookContext context_;
     QTabWidget* tabs_ = nullptr;
     CopyPaste buffer_;
+    VisitPatient fromVisit_;
     class TfAgbusqueda* search_ = nullptr;
 };
 

@@ -366,6 +366,69 @@ TEST_F(AppointmentScreensTest, CutAndPasteAskAboutDurationsAndMoveAcrossTabs) {
     EXPECT_EQ(ui->shown().back().text, QStringLiteral("Solo se puede pegar en una cita libre."));
 }
 
+TEST_F(AppointmentScreensTest, ThePatientFromTheVisitScreenIsBookedOnAFreeSlotOnce) {
+    bookAt("09:00", QStringLiteral("EVA"));
+    TfAgendaTabs window(*dm, context, nullptr,
+                        VisitPatient{gil, 15, QStringLiteral("DR. GIL"), QStringLiteral("GIL, ANA")});
+    TfAgenda* first = window.AddTab();
+    first->start();
+    TfAgenda* second = window.AddTab();
+    second->start();
+    EXPECT_EQ(first->book().agenda(), gil) << "the practitioner's agenda";
+    EXPECT_EQ(first->book().shownDay(), kToday);
+    EXPECT_EQ(first->currentLine(), lineAt(*first, QStringLiteral("09:30"))) << "moved off the booked slot";
+    for (TfAgenda* tab : {first, second})
+        EXPECT_TRUE(tab->visitMark().isVisibleTo(tab));
+
+    // Refused where there is no free slot: nothing written, the patient still waiting.
+    first->setCurrentLine(lineAt(*first, QStringLiteral("09:00")));
+    first->ReservarCitaDesdeVisitas();
+    EXPECT_EQ(ui->shown().back().text, QStringLiteral("Sólo se puede reservar en una cita libre."));
+    first->setCurrentLine(-1);
+    first->ReservarCitaDesdeVisitas();
+    EXPECT_EQ(ui->shown().back().text, QStringLiteral("No hay ninguna cita libre para pegar."));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from apuntes")), 1);
+    EXPECT_EQ(window.visitPatient().historia, 15);
+
+    first->setCurrentLine(lineAt(*first, QStringLiteral("10:30")));
+    first->ReservarCitaDesdeVisitas();
+    const AppointmentRow booked =
+        *appointments->read(committed(QStringLiteral("select id from apuntes where historia=15")).toInt());
+    EXPECT_EQ(booked.hora(), QStringLiteral("10:30"));
+    EXPECT_EQ(booked.fecha, kToday);
+    EXPECT_EQ(booked.tiempo, 30);
+    EXPECT_EQ(booked.primera, QStringLiteral("."));
+    EXPECT_EQ(QStringList({booked.nombre, booked.app1, booked.movil, booked.telefono, booked.email}),
+              QStringList({QStringLiteral("ANA"), QStringLiteral("GIL"), QStringLiteral("600111222"),
+                           QStringLiteral("911"), QStringLiteral("ana@example.org")}));
+    EXPECT_EQ(booked.seguro, 3);
+    EXPECT_EQ(first->currentLine(), lineAt(*first, QStringLiteral("10:30"))) << "the cursor on it";
+    EXPECT_EQ(window.visitPatient().historia, 0) << "booked once, then forgotten";
+    for (TfAgenda* tab : {first, second})
+        EXPECT_FALSE(tab->visitMark().isVisibleTo(tab));
+    EXPECT_EQ(second->grid()
+                  .model()
+                  ->index(lineAt(*second, QStringLiteral("10:30")), DayListModel::Paciente)
+                  .data()
+                  .toString(),
+              QStringLiteral("GIL, ANA"))
+        << "the other tab shows it";
+    first->setCurrentLine(lineAt(*first, QStringLiteral("10:00")));
+    first->ReservarCitaDesdeVisitas();
+    EXPECT_EQ(count(QStringLiteral("select count(*) from apuntes")), 2) << "not a second time";
+}
+
+TEST_F(AppointmentScreensTest, AVisitScreenPatientForAnAgendaTheUserCannotSeeIsNotOffered) {
+    TfAgendaTabs window(*dm, context, nullptr,
+                        VisitPatient{gil + 100, 15, QStringLiteral("DR. NADIE"), QStringLiteral("GIL, ANA")});
+    TfAgenda* tab = window.AddTab();
+    tab->start();
+    EXPECT_EQ(ui->shown().back().text,
+              QStringLiteral("No tiene acceso a la agenda de DR. NADIE o este médico no tiene agenda."));
+    EXPECT_EQ(ui->shown().back().caption, QStringLiteral("Info"));
+    EXPECT_EQ(tab->book().agenda(), 0);
+}
+
 TEST_F(AppointmentScreensTest, TheSearchFindsEveryWordAndShowsTheAppointment) {
     bookAt("10:00", QStringLiteral("ANA"));
     AppointmentRow later = slot("09:30");

@@ -545,6 +545,7 @@ TEST_F(AppointmentTwoWorkstationsTest, AFormSavesOnlyTheFieldsItsUserChanged) {
 TEST_F(AppointmentTwoWorkstationsTest, AQueueRowThatCannotBeWrittenLeavesTheAppointmentAsItWas) {
     synchronise();
     sql(QStringLiteral("create exception COLA_CERRADA 'La cola de la agenda web no admite filas'"));
+    VisitPatient visit;
     struct Case {
         const char* name;
         std::function<void()> act; // on A's tab, answering its own questions
@@ -573,7 +574,17 @@ TEST_F(AppointmentTwoWorkstationsTest, AQueueRowThatCannotBeWrittenLeavesTheAppo
              deleteAt(*a, "09:00");
          },
          {}},
+        {"reservation from the visit screen",
+         [&] {
+             visit = VisitPatient{gil, 16, QStringLiteral("DR. GIL"), QStringLiteral("PI, LUIS")};
+             a->tab->setVisitPatient(&visit);
+             at(*a, "10:00");
+             a->tab->ReservarCitaDesdeVisitas();
+         },
+         {"14/12 09:00 ANA||", "14/12 10:00 LUIS|911|"}},
     };
+    sql(QStringLiteral(
+        "insert into pacientes (historia, nombre, app1, telefono) values (16, 'LUIS', 'PI', '911')"));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         reset();
@@ -603,6 +614,26 @@ TEST_F(AppointmentTwoWorkstationsTest, AQueueRowThatCannotBeWrittenLeavesTheAppo
         EXPECT_EQ(stored(), c.afterRetry);
         EXPECT_EQ(count(QStringLiteral("select count(*) from wagenda")), 1);
     }
+}
+
+TEST_F(AppointmentTwoWorkstationsTest, AVisitScreenPatientIsNeverBookedOverASlotTakenElsewhere) {
+    sql(QStringLiteral("insert into pacientes (historia, nombre, app1) values (16, 'LUIS', 'PI')"));
+    TfAgenda& mine = open(*a);
+    open(*b);
+    VisitPatient visit{gil, 16, QStringLiteral("DR. GIL"), QStringLiteral("PI, LUIS")};
+    mine.setVisitPatient(&visit);
+    bookOn(*b, "09:30", QStringLiteral("ANA")); // A still shows 09:30 free
+    at(*a, "09:30");
+    mine.ReservarCitaDesdeVisitas();
+    EXPECT_EQ(ui->texts(), QStringList({kSlotTaken}));
+    EXPECT_EQ(stored(), QStringList({"14/12 09:30 ANA||"}));
+    EXPECT_EQ(shownAt(mine, QStringLiteral("09:30")), QStringLiteral("ROS, ANA")) << "read again";
+    EXPECT_EQ(visit.historia, 16) << "still waiting to be booked";
+
+    at(*a, "10:00");
+    mine.ReservarCitaDesdeVisitas();
+    EXPECT_EQ(stored(), QStringList({"14/12 09:30 ANA||", "14/12 10:00 LUIS||"}));
+    EXPECT_EQ(visit.historia, 0);
 }
 
 TEST_F(AppointmentTwoWorkstationsTest, APasteWarnsOfAVisitTooSoonAfterTheLastOne) {
