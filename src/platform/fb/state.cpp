@@ -53,7 +53,12 @@ Firebird::IAttachment* AttachmentState::get() const {
 }
 
 void AttachmentState::releaseKept() noexcept {
-    kept.clear();
+    QHash<QString, std::shared_ptr<PreparedStatement>> released;
+    {
+        const std::lock_guard lock(keptLock);
+        released.swap(kept);
+    }
+    // The preparations no statement holds any more are freed here, outside the lock.
 }
 
 void AttachmentState::detach() {

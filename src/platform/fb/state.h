@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace pv::fb::detail {
@@ -40,9 +41,11 @@ struct AttachmentState {
     Credentials credentials;
     ConnectOptions options;
     std::vector<TransactionState*> transactions;
-    // Preparations kept for statements asked to be reused, by their text (see Reuse). Let go
-    // before the connection ends, and before the connection's own DDL runs.
+    // Preparations kept for statements asked to be reused, by their text (see Reuse), with their
+    // in-use marks; the lock guards both, as the engine lets a connection be used from several
+    // threads. Let go before the connection ends, and before the connection's own DDL runs.
     QHash<QString, std::shared_ptr<PreparedStatement>> kept;
+    std::mutex keptLock;
 
     ~AttachmentState();
     Firebird::IAttachment* get() const;

@@ -197,16 +197,22 @@ Statement::Statement(Transaction& transaction, const QString& sql, Reuse reuse)
     : sql_(sql), transaction_(transaction.state()) {
     detail::AttachmentState& attachment = *transaction_->attachment;
     if (reuse == Reuse::Keep) {
+        const std::lock_guard lock(attachment.keptLock);
         const auto kept = attachment.kept.constFind(sql);
-        if (kept != attachment.kept.cend() && !kept.value()->inUse)
+        if (kept != attachment.kept.cend() && !kept.value()->inUse) {
             prepared_ = kept.value();
+            prepared_->inUse = true;
+        }
     }
     if (!prepared_) {
         prepared_ = prepareStatement(*transaction_, sql);
-        if (reuse == Reuse::Keep && !attachment.kept.contains(sql) && attachment.kept.size() < kMaxKept)
-            attachment.kept.insert(sql, prepared_);
+        prepared_->inUse = true;
+        if (reuse == Reuse::Keep) {
+            const std::lock_guard lock(attachment.keptLock);
+            if (!attachment.kept.contains(sql) && attachment.kept.size() < kMaxKept)
+                attachment.kept.insert(sql, prepared_);
+        }
     }
-    prepared_->inUse = true;
     params_.assign(prepared_->inputCount, QVariant());
     bound_.assign(prepared_->inputCount, false);
     outputBuffer_.assign(prepared_->outputLength, 0);
@@ -216,6 +222,7 @@ Statement::~Statement() {
     cursor_.reset();
     if (builtMeta_)
         builtMeta_->release();
+    const std::lock_guard lock(transaction_->attachment->keptLock);
     prepared_->inUse = false;
 }
 
