@@ -157,6 +157,8 @@ private:
     // After an appointment was written: the day rebuilt, the cursor on it, the counts and the other
     // tabs brought up to date.
     void afterSave(int id, const QDate& oldDate, const QDate& newDate);
+    // A new appointment on a slot of the shown day, lasting the slot.
+    AppointmentRow newAppointmentAt(const DayLine& slot) const;
     int runForm(AppointmentEditor& editor);
     void rebuildAt(const QString& hora);
     void output(report::Report& printed, const QString& title);

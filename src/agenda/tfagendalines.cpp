@@ -197,6 +197,16 @@ void TfAgenda::afterSave(int id, const QDate& oldDate, const QDate& newDate) {
         Q_EMIT dayChanged(book_->agenda(), newDate);
 }
 
+AppointmentRow TfAgenda::newAppointmentAt(const DayLine& slot) const {
+    AppointmentRow row;
+    row.idagenda = book_->agenda();
+    row.fecha = book_->shownDay();
+    row.horaini = slot.hora.left(2);
+    row.minini = slot.hora.mid(3, 2);
+    row.tiempo = slot.intervalo;
+    return row;
+}
+
 void TfAgenda::abrirLinea() {
     const int line = currentLine();
     if (book_->agenda() == 0 || line < 0)
@@ -247,12 +257,7 @@ void TfAgenda::abrirLinea() {
             rebuildAt(owner.hora);
             return;
         }
-        AppointmentRow row;
-        row.idagenda = book_->agenda();
-        row.fecha = day;
-        row.horaini = owner.hora.left(2);
-        row.minini = owner.hora.mid(3, 2);
-        row.tiempo = owner.intervalo;
+        AppointmentRow row = newAppointmentAt(owner);
         AppointmentEditor editor(*appointments_, row, false, durationsFor(owner.intervalo, free, row.tiempo));
         const int saved = runForm(editor);
         if (saved > 0)
@@ -289,12 +294,7 @@ void TfAgenda::ReservarCitaDesdeVisitas() {
                 QStringLiteral("El paciente con historia %1 ya no existe.").arg(fromVisit_->historia));
             return;
         }
-        AppointmentRow row;
-        row.idagenda = book_->agenda();
-        row.fecha = day;
-        row.horaini = target.hora.left(2);
-        row.minini = target.hora.mid(3, 2);
-        row.tiempo = target.intervalo;
+        AppointmentRow row = newAppointmentAt(target);
         row.historia = fromVisit_->historia;
         row.nombre = patient->nombre;
         row.app1 = patient->app1;
