@@ -39,10 +39,11 @@ struct ColumnInfo {
 
 // Whether a statement's preparation is kept on its connection for the next statement of the same
 // text. Keeping saves the server's parse and plan on hot paths (statements run for every invoice,
-// say), but a kept statement goes on naming the objects it was prepared against: a column or a
-// sequence that another workstation drops, or drops and creates again, meanwhile is not looked
-// up again. Keep only statements of fixed text on tables and sequences the program never drops
-// while it runs. The connection's own DDL lets every kept statement go before it runs.
+// say), but a kept statement goes on with the structure it was prepared against: a column or a
+// sequence that another workstation drops, or drops and creates again, is not looked up again,
+// and a trigger another workstation adds to its table does not fire for it. Keep only statements
+// of fixed text on tables and sequences whose structure the program never changes while it runs.
+// The connection's own DDL lets every kept statement go before it runs.
 enum class Reuse { Prepare, Keep };
 
 // A prepared statement in a transaction. Values are bound by position (0-based) and by type;
