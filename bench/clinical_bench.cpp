@@ -280,15 +280,13 @@ BENCHMARK(BM_ParagraphSearch)->Unit(benchmark::kMillisecond)->Iterations(3);
 void BM_ReadAllEntries(benchmark::State& state) {
     const std::unique_ptr<Tdm> dm = reportPractice();
     for (auto _ : state) {
-        fb::Statement rows(dm->reading(),
-                           QStringLiteral("select re.id, iif(octet_length(re.memo) <= 32000, cast(re.memo as "
-                                          "varchar(32000) character set octets), null), "
-                                          "iif(octet_length(re.memo) > 32000, re.memo, null) "
-                                          "from resultados re order by re.fecha"));
+        fb::Statement rows(dm->reading(), QStringLiteral("select re.id, ") +
+                                              fb::inlinedBlobColumns(QStringLiteral("re.memo")) +
+                                              QStringLiteral(" from resultados re order by re.fecha"));
         rows.execute();
         qint64 bytes = 0;
         while (rows.next())
-            bytes += (rows.isNull(1) ? rows.blobBytes(2) : rows.value(1).toByteArray()).size();
+            bytes += rows.inlinedBlobBytes(1).size();
         state.counters["MB"] = static_cast<double>(bytes) / 1e6;
     }
 }

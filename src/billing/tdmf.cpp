@@ -338,7 +338,7 @@ IssuedInvoice Tdmf::issueInvoice(const InvoiceRequest& request, int user) {
     else
         params = {request.visit, request.entity};
     const auto lines = fb::queryRows(writer,
-                                     QStringLiteral("select id, cant, pvp from fralin where ") + visits +
+                                     QStringLiteral("select id from fralin where ") + visits +
                                          QStringLiteral(" and idfra=0 and idempresa=? and ") + party +
                                          QStringLiteral(" order by idvisita, fecha, id for update with lock"),
                                      params, fb::Reuse::Keep);

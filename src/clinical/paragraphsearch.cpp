@@ -122,9 +122,6 @@ private:
     std::thread thread_; // last: it starts once everything it uses is made
 };
 
-// The longest text read inside a row (the engine's limit for a row's text is 32,765 bytes).
-constexpr int kInlineText = 32000;
-
 // The entries, with their visits and patients only when a patient is chosen or the user must not
 // see cancelled patients: the joins cost a look-up per entry.
 QString fromClause(bool joined) {
@@ -197,12 +194,9 @@ std::vector<ParagraphHit> ParagraphSearch::run(const ParagraphSearchCriteria& cr
     // Texts that fit come inside the rows themselves, as bytes: a blob opened and read for each of
     // 100,000 entries costs more than the rest of the read. Longer ones come as blobs.
     fb::Statement rows(dm_.reading(),
-                       QStringLiteral("select re.id, re.visita, re.medico, re.parrafo, re.fecha, "
-                                      "iif(octet_length(re.memo) <= %1, cast(re.memo as varchar(%1) "
-                                      "character set octets), null), "
-                                      "iif(octet_length(re.memo) > %1, re.memo, null)")
-                               .arg(kInlineText) +
-                           where + QStringLiteral(" order by re.fecha"));
+                       QStringLiteral("select re.id, re.visita, re.medico, re.parrafo, re.fecha, ") +
+                           fb::inlinedBlobColumns(QStringLiteral("re.memo")) + where +
+                           QStringLiteral(" order by re.fecha"));
     rows.bindAll(params);
     rows.execute();
     // The texts are read here and matched on a second thread as they arrive: reading the
@@ -216,7 +210,7 @@ std::vector<ParagraphHit> ParagraphSearch::run(const ParagraphSearchCriteria& cr
         hit.medico = static_cast<int>(fb::value::toInt64(rows.value(2)));
         hit.parrafo = static_cast<int>(fb::value::toInt64(rows.value(3)));
         hit.fecha = fb::value::toDateTime(rows.value(4));
-        worker.add(std::move(hit), rows.isNull(5) ? rows.blobBytes(6) : rows.value(5).toByteArray());
+        worker.add(std::move(hit), rows.inlinedBlobBytes(5));
         if (progress && !progress(++read)) {
             cancelled = true;
             break;

@@ -17,8 +17,6 @@ class IMessageMetadata;
 
 namespace pv::fb::detail {
 
-struct AttachmentState;
-
 // Where and how a column lies in the output message: every value read uses it.
 struct ColumnLayout {
     unsigned offset = 0, nullOffset = 0, type = 0, length = 0, charset = 0, subType = 0;

@@ -527,6 +527,17 @@ QByteArray Statement::blobBytes(int index) const {
     return detail::readBlob(transaction_->attachment->get(), transaction_->started(), toQuad(*id));
 }
 
+QByteArray Statement::inlinedBlobBytes(int first) const {
+    return isNull(first) ? blobBytes(first + 1) : value(first).toByteArray();
+}
+
+QString inlinedBlobColumns(const QString& column, int maxBytes) {
+    return QStringLiteral("iif(octet_length(%1) <= %2, cast(%1 as varchar(%2) character set octets), null), "
+                          "iif(octet_length(%1) > %2, %1, null)")
+        .arg(column)
+        .arg(maxBytes);
+}
+
 QVariant Statement::value(int index) const {
     if (index < 0 || index >= columnCount())
         throw Error(QStringLiteral("Column %1 does not exist in: %2").arg(index).arg(sql_));
@@ -606,10 +617,8 @@ QVariant Statement::value(int index) const {
     case SQL_BOOLEAN:
         return QVariant(*data != 0);
     case SQL_BLOB: {
-        const std::optional<BlobId> id = blobId(index);
-        const QByteArray content =
-            detail::readBlob(transaction_->attachment->get(), transaction_->started(), toQuad(*id));
-        if (id->text)
+        const QByteArray content = blobBytes(index);
+        if (l.subType == 1)
             return cp1252::decodeUtf8OrCp1252(content);
         return content;
     }

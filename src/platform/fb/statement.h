@@ -105,6 +105,8 @@ public:
     // A blob column's content as stored, not decoded (an RTF text is read as the bytes its reader
     // takes); empty for NULL.
     QByteArray blobBytes(int index) const;
+    // The bytes of a blob selected through inlinedBlobColumns, whose two columns start at `first`.
+    QByteArray inlinedBlobBytes(int first) const;
 
 private:
     class Cursor;
@@ -126,6 +128,12 @@ private:
     bool hasRow_ = false;
     bool singletonPending_ = false;
 };
+
+// A blob read inside its row when it is at most `maxBytes` long (a row's text may hold 32,765 bytes),
+// which spares opening it on its own: the two select-list columns to put in place of `column` (a
+// column or expression of the program's own SQL), its bytes when they fit and the blob otherwise,
+// read back with Statement::inlinedBlobBytes.
+QString inlinedBlobColumns(const QString& column, int maxBytes = 32000);
 
 // Identifiers that vary at run time (generator names, custom columns, sort columns) pass this
 // check before they go into SQL text: a letter, then letters, digits, "_" or "$", 31 at most.
