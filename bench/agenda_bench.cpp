@@ -15,9 +15,10 @@
 // saved as the form saves it (the slot checked, the number drawn, the row written; on an agenda
 // synchronised with the web agenda its queue row too; target: under 2 s for the 1,000). And the
 // appointment search by surname over 200,000 appointments of four practitioners across five years,
-// from today on (the window's default) and over all of them ("Todo"); target: under 50 ms.
+// from today on (the window's default) and over all of them ("Todo"); target: under 50 ms. A search
+// by a first name is measured beside it, for information.
 //
-// The databases are built once and kept in the temporary folder ("pulvana_agenda_bench_2"), so
+// The databases are built once and kept in the temporary folder ("pulvana_agenda_bench_3"), so
 // later runs start at once; delete the folder to build them again. The search and the bookings
 // have a main database of their own there ("agenda_search.db").
 
@@ -91,7 +92,7 @@ const QDate kFirstFreeDay(2028, 3, 1);
 constexpr int kFullSlots = 8;
 
 QString folder() {
-    const QString path = QDir::temp().filePath(QStringLiteral("pulvana_agenda_bench_2"));
+    const QString path = QDir::temp().filePath(QStringLiteral("pulvana_agenda_bench_3"));
     QDir().mkpath(path);
     return path + u'/';
 }
@@ -670,27 +671,32 @@ RecordReads recordReads(Tdm& dm) {
     return {fb::value::toInt64(rows.front().at(0)), fb::value::toInt64(rows.front().at(1))};
 }
 
-// The appointment search by surname as the search window runs it: every agenda of the practice,
-// the word typed, from today on (the window's default, range 1) or over all the appointments
-// ("Todo", range 0), by date and time. The records read by one search are shown beside it.
+// The appointment search as the search window runs it: every agenda of the practice, the word
+// typed, from today on (the window's default, range 1) or over all the appointments ("Todo",
+// range 0), by date and time. The records read by one search are shown beside it. The word is a
+// surname (GARCIA, reached through the surname indexes) or, for information, a first name (MARIA,
+// which leaves the appointments to be read in date order and tested one by one).
+const std::array<const char*, 2> kSearchedWords{"GARCIA", "MARIA"};
+
 void BM_SearchBySurname(benchmark::State& state) {
     const bool fromToday = state.range(0) != 0;
+    const QString word = QString::fromLatin1(kSearchedWords.at(static_cast<std::size_t>(state.range(1))));
     const std::unique_ptr<Tdm> dm = searchPractice();
     AppointmentStore store(*dm);
-    const QStringList words = searchWords(QStringLiteral("garcia"));
+    const QStringList words = searchWords(word);
     std::vector<AppointmentHit> hits;
     for (auto _ : state) {
         hits = store.search(kPracticeAgendas, 0, words, fromToday, kSearchToday);
         benchmark::DoNotOptimize(hits);
     }
-    const int expected = expectedHits(QStringLiteral("GARCIA"), fromToday ? kSearchToday : QDate());
+    const int expected = expectedHits(word, fromToday ? kSearchToday : QDate());
     const bool inOrder =
         std::is_sorted(hits.begin(), hits.end(), [](const AppointmentHit& a, const AppointmentHit& b) {
             return std::make_pair(a.fecha, a.hora) < std::make_pair(b.fecha, b.hora);
         });
     if (static_cast<int>(hits.size()) != expected || !inOrder ||
         !std::all_of(hits.begin(), hits.end(),
-                     [](const AppointmentHit& h) { return h.paciente.contains(QStringLiteral("GARCIA")); }))
+                     [&word](const AppointmentHit& h) { return h.paciente.contains(word); }))
         state.SkipWithError("the search did not find the appointments built");
     const RecordReads before = recordReads(*dm);
     benchmark::DoNotOptimize(store.search(kPracticeAgendas, 0, words, fromToday, kSearchToday));
@@ -699,7 +705,13 @@ void BM_SearchBySurname(benchmark::State& state) {
     state.counters["seq_reads"] = static_cast<double>(after.sequential - before.sequential);
     state.counters["idx_reads"] = static_cast<double>(after.indexed - before.indexed);
 }
-BENCHMARK(BM_SearchBySurname)->ArgName("fromToday")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchBySurname)
+    ->ArgNames({"fromToday", "firstName"})
+    ->Args({1, 0})
+    ->Args({0, 0})
+    ->Args({1, 1})
+    ->Args({0, 1})
+    ->Unit(benchmark::kMillisecond);
 
 // The bookings: 20 slots a weekday (09:00 by 10 minutes) on 50 weekdays, each booking run on
 // weekdays of its own (eleven weeks apart), so that every slot is free and no slot check meets

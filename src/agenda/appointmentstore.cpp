@@ -11,6 +11,8 @@
 #include "platform/fb/unitofwork.h"
 #include "platform/runtime/clock.h"
 
+#include <QHash>
+
 #include <map>
 
 namespace pv {
@@ -104,6 +106,35 @@ QString containsPattern(const QString& word) {
     return u'%' + escaped + u'%';
 }
 
+// Beyond this many surnames holding a word (a single letter, a syllable) looking each one up costs
+// more than reading the appointments in date order and testing their names.
+constexpr int kMostSurnamesLookedUp = 200;
+
+// What the names appointments were given say of a word: whether any holds it at all, whether a
+// first name does, and the surnames that do, as the database keeps them (a name once, however many
+// appointments carry it). `surnames` is cut short past kMostSurnamesLookedUp.
+struct NamesHolding {
+    bool any = false;
+    bool firstName = false;
+    QStringList surnames;
+};
+
+NamesHolding namesHolding(fb::Transaction& tr, const QString& word) {
+    const QString pattern = containsPattern(word);
+    NamesHolding holding;
+    holding.firstName = fb::queryExists(
+        tr, QStringLiteral("select 1 from apuntesnombres where campo='N' and valor like ? escape '\\'"),
+        {pattern});
+    for (const auto& r : fb::queryRows(tr,
+                                       QStringLiteral("select first %1 valor from apuntesnombres where "
+                                                      "campo='A' and valor like ? escape '\\'")
+                                           .arg(kMostSurnamesLookedUp + 1),
+                                       {pattern}))
+        holding.surnames << text(r.at(0));
+    holding.any = holding.firstName || !holding.surnames.isEmpty();
+    return holding;
+}
+
 } // namespace
 
 QString AppointmentRow::displayName() const {
@@ -124,6 +155,9 @@ bool AppointmentStore::slotFree(int agenda, const QDate& date, const QString& ho
         {agenda, dayStart(date), dayStart(date.addDays(1)), hora.left(2), hora.mid(3, 2)});
 }
 
+// A receptionist books one appointment after another: the slot check and the insert keep their
+// preparation on the connection (the appointment table's structure and trigger are settled by the
+// start-up upgrade before any booking).
 int AppointmentStore::insert(AppointmentRow row, bool checkSlot, bool queueWeb) {
     fb::UnitOfWork unit(dm_.mainDatabase());
     fb::Transaction& writer = unit.main();
@@ -132,7 +166,8 @@ int AppointmentStore::insert(AppointmentRow row, bool checkSlot, bool queueWeb) 
             writer,
             QStringLiteral("select 1 from apuntes where idagenda=? and fecha>=? and fecha<? and "
                            "horaini=? and minini=?"),
-            {row.idagenda, dayStart(row.fecha), dayStart(row.fecha.addDays(1)), row.horaini, row.minini}))
+            {row.idagenda, dayStart(row.fecha), dayStart(row.fecha.addDays(1)), row.horaini, row.minini},
+            fb::Reuse::Keep))
         throw SlotTaken();
     row.usrins = runState().CurrentUserId;
     row.fecins = clock().now();
@@ -146,8 +181,8 @@ int AppointmentStore::insert(AppointmentRow row, bool checkSlot, bool queueWeb) 
             "returning id"),
         {row.idagenda, dayStart(row.fecha), row.horaini, row.minini, row.historia, row.nombre, row.app1,
          row.app2, row.movil, row.telefono, row.obs.isEmpty() ? QVariant() : QVariant(row.obs.toUtf8()),
-         row.primera, row.seguro, row.tiempo, row.smsEnviado, row.email, row.motivoc, row.usrins,
-         row.fecins}));
+         row.primera, row.seguro, row.tiempo, row.smsEnviado, row.email, row.motivoc, row.usrins, row.fecins},
+        fb::Reuse::Keep));
     if (queueWeb)
         BookStore::queueWebAgenda(writer, row.idagenda, row.id, u'A', row.usrins);
     unit.commit();
@@ -277,9 +312,8 @@ std::vector<AppointmentHit> AppointmentStore::search(const std::vector<int>& age
                                                      const QStringList& words, bool fromToday,
                                                      const QDate& today) {
     QString sql = QStringLiteral("select p.id, p.idagenda, p.fecha, p.horaini, p.minini, p.nombre, p.app1, "
-                                 "p.app2, m.nombre, (select x.lopdno from pacientes x where "
-                                 "x.historia=p.historia and p.historia>0) from apuntes p "
-                                 "left outer join medicos m on p.idagenda=m.id where 1=1");
+                                 "p.app2, (select x.lopdno from pacientes x where x.historia=p.historia and "
+                                 "p.historia>0) from apuntes p where 1=1");
     std::vector<QVariant> params;
     if (agenda != 0) {
         sql += QStringLiteral(" and p.idagenda=?");
@@ -298,22 +332,43 @@ std::vector<AppointmentHit> AppointmentStore::search(const std::vector<int>& age
         sql += QStringLiteral(" and p.fecha>=?");
         params.push_back(dayStart(today));
     }
+    // Every word is tested on the three names. When some word is held by surnames only, and by few
+    // of them, the appointments are reached through those surnames (the word's fewest); otherwise
+    // they are read in date order and tested one by one.
+    std::optional<QStringList> lookedUp;
     for (const QString& word : words) {
+        const NamesHolding holding = namesHolding(dm_.reading(), word);
+        if (!holding.any)
+            return {}; // no appointment was ever given a name holding it
+        if (!holding.firstName && holding.surnames.size() <= kMostSurnamesLookedUp &&
+            (!lookedUp || holding.surnames.size() < lookedUp->size()))
+            lookedUp = holding.surnames;
         sql +=
             QStringLiteral(" and (p.nombre like ? escape '\\' or p.app1 like ? escape '\\' or p.app2 like ? "
                            "escape '\\')");
         const QString pattern = containsPattern(word);
         params.insert(params.end(), {pattern, pattern, pattern});
     }
+    if (lookedUp) {
+        const QString marks = QStringList(lookedUp->size(), QStringLiteral("?")).join(u',');
+        sql += QStringLiteral(" and (p.app1 in (%1) or p.app2 in (%1))").arg(marks);
+        for (int column = 0; column < 2; ++column)
+            for (const QString& surname : *lookedUp)
+                params.push_back(surname);
+    }
     sql += QStringLiteral(" order by p.fecha, p.horaini, p.minini");
+    // The owners' names are few: read once, not joined to every hit.
+    QHash<int, QString> owners;
+    for (const auto& r : fb::queryRows(dm_.reading(), QStringLiteral("select id, nombre from medicos")))
+        owners.insert(toInt(r.at(0)), text(r.at(1)).trimmed());
     std::vector<AppointmentHit> out;
     for (const auto& r : fb::queryRows(dm_.reading(), sql, params))
         out.push_back({toInt(r.at(0)), toInt(r.at(1)), fb::value::toDateTime(r.at(2)).date(),
                        text(r.at(3)).trimmed() + u':' + text(r.at(4)).trimmed(),
-                       patientHiddenFromUser(text(r.at(9)).trimmed())
+                       patientHiddenFromUser(text(r.at(8)).trimmed())
                            ? kCancelledName
                            : appointmentDisplayName(text(r.at(5)), text(r.at(6)), text(r.at(7))),
-                       text(r.at(8)).trimmed()});
+                       owners.value(toInt(r.at(1)))});
     return out;
 }
 

@@ -124,7 +124,7 @@ void BookStore::queueWebAgenda(fb::Transaction& writer, int agenda, int appointm
         writer,
         QStringLiteral("insert into wagenda (id, idagenda, idapu, accion, fecha, status, texto, usuario) "
                        "values (gen_id(idwagenda,1), ?, ?, ?, ?, 0, '', ?)"),
-        {agenda, appointment, QString(action), clock().now(), user});
+        {agenda, appointment, QString(action), clock().now(), user}, fb::Reuse::Keep);
 }
 
 BlockingTextResult BookStore::putBlockingText(int agenda, const QDate& date, const QStringList& slots,

@@ -50,6 +50,13 @@ SchemaStructure SchemaStructure::read(fb::Transaction& transaction) {
     constraints.execute();
     while (constraints.next())
         s.constraints_.insert(constraints.asString(0));
+
+    fb::Statement triggers(transaction,
+                           QStringLiteral("SELECT TRIM(RDB$TRIGGER_NAME) FROM RDB$TRIGGERS "
+                                          "WHERE RDB$SYSTEM_FLAG = 0 OR RDB$SYSTEM_FLAG IS NULL"));
+    triggers.execute();
+    while (triggers.next())
+        s.triggers_.insert(triggers.asString(0));
     return s;
 }
 
@@ -71,6 +78,10 @@ bool SchemaStructure::indexExists(const QString& index) const {
 
 bool SchemaStructure::constraintExists(const QString& constraint) const {
     return constraints_.contains(constraint.toUpper());
+}
+
+bool SchemaStructure::triggerExists(const QString& trigger) const {
+    return triggers_.contains(trigger.toUpper());
 }
 
 int SchemaStructure::columnLength(const QString& table, const QString& column) const {

@@ -10,7 +10,7 @@ namespace fb {
 class Transaction;
 }
 
-// The user tables, views, columns, indexes and constraints of a database, read in a few queries
+// The user tables, views, columns, indexes, constraints and triggers of a database, read in a few queries
 // so that the upgrade's checks cost nothing more. Names are compared in upper case.
 class SchemaStructure {
 public:
@@ -21,6 +21,7 @@ public:
     bool columnExists(const QString& table, const QString& column) const;
     bool indexExists(const QString& index) const;
     bool constraintExists(const QString& constraint) const;
+    bool triggerExists(const QString& trigger) const;
     // The declared length of a text column in characters; 0 when the column does not exist.
     int columnLength(const QString& table, const QString& column) const;
     bool columnNullable(const QString& table, const QString& column) const;
@@ -39,6 +40,7 @@ private:
     QSet<QString> views_;
     QSet<QString> indexes_;
     QSet<QString> constraints_;
+    QSet<QString> triggers_;
     QHash<QString, Column> columns_;
 };
 

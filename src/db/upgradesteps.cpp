@@ -32,6 +32,9 @@ Check hasTable(const char* table) {
 Check noIndex(const char* index) {
     return [=](const SchemaStructure& s) { return !s.indexExists(QLatin1String(index)); };
 }
+Check noTrigger(const char* trigger) {
+    return [=](const SchemaStructure& s) { return !s.triggerExists(QLatin1String(trigger)); };
+}
 Check shorterThan(const char* table, const char* column, int length) {
     return [=](const SchemaStructure& s) {
         return s.columnLength(QLatin1String(table), QLatin1String(column)) < length;
@@ -66,7 +69,10 @@ QStringList passwordWideningStatements() {
 
 const std::map<QString, QString>& indexes() {
     static const std::map<QString, QString> list = {
+        {"APUNTES_APP1", "CREATE INDEX APUNTES_APP1 ON APUNTES (APP1)"},
+        {"APUNTES_APP2", "CREATE INDEX APUNTES_APP2 ON APUNTES (APP2)"},
         {"APUNTES_IDAGFEC", "CREATE INDEX APUNTES_IDAGFEC ON APUNTES (IDAGENDA, FECHA)"},
+        {"APUNTESNOMBRES_VALOR", "CREATE INDEX APUNTESNOMBRES_VALOR ON APUNTESNOMBRES (VALOR, CAMPO)"},
         {"CIEDIA_CODIGO", "CREATE UNIQUE INDEX CIEDIA_CODIGO ON CIEDIA (CODIGO)"},
         {"CIEPAX_CODDIAG", "CREATE INDEX CIEPAX_CODDIAG ON CIEPAX (CODDIAG)"},
         {"CIEPAX_IDVIS", "CREATE INDEX CIEPAX_IDVIS ON CIEPAX (IDVIS)"},
@@ -128,6 +134,19 @@ QString serviceViewStatement() {
         "FROM SERVICIOCIA SC\n"
         "LEFT OUTER JOIN SERVICIOS SS\n"
         "ON SC.CODIGO=SS.CODIGO");
+}
+
+QString appointmentNamesTriggerStatement() {
+    QString names;
+    for (const auto& [column, kind] : {std::pair{"NOMBRE", "N"}, {"APP1", "A"}, {"APP2", "A"}})
+        names +=
+            QStringLiteral("  IF (NEW.%1 > '' AND NEW.%1 IS DISTINCT FROM OLD.%1 AND\n"
+                           "      NOT EXISTS (SELECT 1 FROM APUNTESNOMBRES WHERE VALOR = NEW.%1 AND CAMPO "
+                           "= '%2')) THEN\n"
+                           "    INSERT INTO APUNTESNOMBRES (VALOR, CAMPO) VALUES (NEW.%1, '%2');\n")
+                .arg(QLatin1String(column), QLatin1String(kind));
+    return QStringLiteral("CREATE TRIGGER APUNTES_NOMBRES FOR APUNTES AFTER INSERT OR UPDATE AS\nBEGIN\n") +
+           names + QStringLiteral("END");
 }
 
 const std::vector<UpgradeStep>& mainUpgradeSteps() {
@@ -560,6 +579,26 @@ const std::vector<UpgradeStep>& mainUpgradeSteps() {
         // Before every invoice number is given, the series is searched for that number; the
         // counters are repaired from a series' highest number.
         {111, noIndex("FRACAB_SERIEFACTURA"), {indexStatement(QStringLiteral("FRACAB_SERIEFACTURA"))}, false},
+        // The appointment search finds, among the names appointments were given (a short list, kept
+        // by the database itself whoever writes), those that hold a word; then the appointments that
+        // carry them as surnames, through the surname indexes, instead of testing every appointment.
+        {112,
+         noTable("APUNTESNOMBRES"),
+         {"CREATE TABLE APUNTESNOMBRES (VALOR VARCHAR(30) NOT NULL, CAMPO CHAR(1) NOT NULL)", kCommitMark,
+          indexStatement(QStringLiteral("APUNTESNOMBRES_VALOR"))},
+         false},
+        // The trigger and the names already given commit together; the upgrade's transaction keeps
+        // other workstations from writing appointments meanwhile, so that no name falls between them.
+        {113,
+         noTrigger("APUNTES_NOMBRES"),
+         {appointmentNamesTriggerStatement(),
+          "INSERT INTO APUNTESNOMBRES (VALOR, CAMPO) SELECT DISTINCT N.VALOR, N.CAMPO FROM (SELECT NOMBRE "
+          "AS VALOR, 'N' AS CAMPO FROM APUNTES UNION SELECT APP1, 'A' FROM APUNTES UNION SELECT APP2, 'A' "
+          "FROM APUNTES) N WHERE N.VALOR > '' AND NOT EXISTS (SELECT 1 FROM APUNTESNOMBRES X WHERE "
+          "X.VALOR = N.VALOR AND X.CAMPO = N.CAMPO)"},
+         false},
+        {114, noIndex("APUNTES_APP1"), {indexStatement(QStringLiteral("APUNTES_APP1"))}, false},
+        {115, noIndex("APUNTES_APP2"), {indexStatement(QStringLiteral("APUNTES_APP2"))}, false},
     };
     return steps;
 }

@@ -33,6 +33,8 @@ const std::vector<UpgradeStep>& mainUpgradeSteps();
 
 // The indexes the creation script makes, as the upgrade makes them when missing.
 QString indexStatement(const QString& index);
+// The trigger that keeps the names appointments were given, exactly as the creation script has it.
+QString appointmentNamesTriggerStatement();
 // The view of services per insurer, exactly as the creation script has it.
 QString serviceViewStatement();
 

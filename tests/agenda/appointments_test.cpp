@@ -301,6 +301,65 @@ TEST_F(AppointmentStoreTest, TheSearchFindsEveryWordAndTakesQuotesLiterally) {
     EXPECT_EQ(hits.front().hora, QStringLiteral("09:30"));
 }
 
+// The search reaches appointments through the names they were given when a word is held by a
+// few surnames only, and reads them in date order otherwise; either way it finds the same, and it
+// finds names written by any program and names changed after booking.
+TEST_F(AppointmentStoreTest, TheSearchFindsTheSameWhicheverWayItReachesTheAppointments) {
+    AppointmentRow booked = newRow("09:00", "ANA");
+    booked.app2 = QStringLiteral("LOPEZ");
+    appointments->insert(booked, true, false);
+    AppointmentRow renamed = newRow("09:30", "EVA");
+    renamed.app1 = QStringLiteral("SANZ");
+    const int renamedId = appointments->insert(renamed, true, false);
+    AppointmentRow after = *appointments->read(renamedId);
+    after.app1 = QStringLiteral("SANCHEZ");
+    appointments->update(*appointments->read(renamedId), after, false);
+    // Written by another program, straight into the table: a first name that holds a surname, a
+    // blocking text, and 201 surnames that all hold "ZA".
+    sql(QStringLiteral(
+            "insert into apuntes (id, idagenda, fecha, horaini, minini, nombre, app1, app2) values "
+            "(9001, ?, ?, '10', '00', 'MARTINA', 'PONS', '')"),
+        {gil, QDateTime(kToday, QTime(0, 0))});
+    sql(QStringLiteral(
+            "insert into apuntes (id, idagenda, fecha, horaini, minini, nombre, app1, app2) values "
+            "(9002, ?, ?, '10', '30', 'LUIS', 'MARTIN', 'GARCIA')"),
+        {gil, QDateTime(kToday, QTime(0, 0))});
+    sql(QStringLiteral("insert into apuntes (id, idagenda, fecha, horaini, minini, nombre) values "
+                       "(9003, ?, ?, '11', '00', 'REUNION')"),
+        {gil, QDateTime(kToday, QTime(0, 0))});
+    for (int i = 1; i <= 201; ++i)
+        sql(QStringLiteral("insert into apuntes (id, idagenda, fecha, horaini, minini, nombre, app1) values "
+                           "(?, ?, ?, '12', '00', 'PEPE', ?)"),
+            {9100 + i, gil, QDateTime(kToday.addDays(1), QTime(0, 0)),
+             QStringLiteral("ZA%1").arg(i, 3, 10, QChar(u'0'))});
+
+    struct Case {
+        const char* typed;
+        QStringList found;
+    };
+    const std::vector<Case> cases = {
+        {"garcia", {"GARCIA LOPEZ, ANA", "MARTIN GARCIA, LUIS"}}, // surnames only
+        {"lopez garcia", {"GARCIA LOPEZ, ANA"}},                  // the rarer word leads
+        {"martin", {"PONS, MARTINA", "MARTIN GARCIA, LUIS"}},     // a first name holds it
+        {"sanchez", {"SANCHEZ, EVA"}},                            // changed after booking
+        {"sanz", {}},                                             // its name before
+        {"reunion", {"REUNION"}},                                 // a blocking text
+        {"za2", {"ZA200, PEPE", "ZA201, PEPE"}},                  // two surnames
+        {"za20 pepe", {"ZA200, PEPE", "ZA201, PEPE"}},            // and a first name
+        {"xyz", {}},                                              // held by no name
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        QStringList found;
+        for (const AppointmentHit& h :
+             appointments->search({gil}, 0, searchWords(QString::fromLatin1(c.typed)), true, kToday))
+            found << h.paciente;
+        EXPECT_EQ(found, c.found);
+    }
+    EXPECT_EQ(appointments->search({gil}, 0, searchWords(QStringLiteral("za")), true, kToday).size(), 201u)
+        << "more surnames than are looked up one by one";
+}
+
 TEST_F(AppointmentStoreTest, PatientsAndVisitsForTheForm) {
     sql(QStringLiteral("insert into seguros (id, nombre, agdias) values (3, 'MUTUA', 15)"));
     sql(QStringLiteral(

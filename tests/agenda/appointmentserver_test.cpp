@@ -11,6 +11,8 @@
 #include "support/widgets.h"
 
 #include "agenda/agendastore.h"
+#include "agenda/appointmentrules.h"
+#include "agenda/appointmentstore.h"
 #include "agenda/daylistmodel.h"
 #include "agenda/tfagapunte.h"
 #include "agenda/tfagenda.h"
@@ -544,7 +546,13 @@ TEST_F(AppointmentTwoWorkstationsTest, AFormSavesOnlyTheFieldsItsUserChanged) {
 
 TEST_F(AppointmentTwoWorkstationsTest, AQueueRowThatCannotBeWrittenLeavesTheAppointmentAsItWas) {
     synchronise();
+    // The server refuses queue rows while a row of its own says so. The trigger is there before
+    // the workstation writes its first queue row: the program keeps that statement prepared, and a
+    // prepared statement runs the triggers of the table as it was prepared.
     sql(QStringLiteral("create exception COLA_CERRADA 'La cola de la agenda web no admite filas'"));
+    sql(QStringLiteral("create table cola_cerrada (x integer)"));
+    sql(QStringLiteral("create trigger wagenda_cerrada for wagenda before insert as begin "
+                       "if (exists (select 1 from cola_cerrada)) then exception COLA_CERRADA; end"));
     VisitPatient visit;
     struct Case {
         const char* name;
@@ -589,8 +597,7 @@ TEST_F(AppointmentTwoWorkstationsTest, AQueueRowThatCannotBeWrittenLeavesTheAppo
         SCOPED_TRACE(c.name);
         reset();
         bookOn(*a, "09:00", QStringLiteral("ANA"));
-        sql(QStringLiteral("create trigger wagenda_cerrada for wagenda before insert as begin "
-                           "exception COLA_CERRADA; end"));
+        sql(QStringLiteral("insert into cola_cerrada (x) values (1)"));
         TfAgenda& mine = open(*a);
         ASSERT_TRUE(mine.book().swMedicoWagenda());
         const QStringList before = stored();
@@ -607,12 +614,42 @@ TEST_F(AppointmentTwoWorkstationsTest, AQueueRowThatCannotBeWrittenLeavesTheAppo
         EXPECT_EQ(count(QStringLiteral("select count(*) from wagenda")), 0);
 
         // Nothing was left held: the same action goes through once the queue takes rows.
-        sql(QStringLiteral("drop trigger wagenda_cerrada"));
+        sql(QStringLiteral("delete from cola_cerrada"));
         ui->clear();
         c.act();
         EXPECT_FALSE(toldAnError()) << shownTexts();
         EXPECT_EQ(stored(), c.afterRetry);
         EXPECT_EQ(count(QStringLiteral("select count(*) from wagenda")), 1);
+    }
+}
+
+// Two workstations give a surname nobody had yet to an appointment at the same moment: neither
+// waits for nor is refused over the name the other is writing, and both searches find both.
+TEST_F(AppointmentTwoWorkstationsTest, ANewSurnameBookedOnTwoWorkstationsAtOnceIsFoundByBoth) {
+    AppointmentStore onA(a->dm);
+    AppointmentStore onB(b->dm);
+    fb::UnitOfWork writingOnA(a->dm.mainDatabase());
+    fb::execute(writingOnA.main(),
+                QStringLiteral("insert into apuntes (id, idagenda, fecha, horaini, minini, nombre, app1) "
+                               "values (gen_id(idapuntes,1), ?, ?, '09', '00', 'ANA', 'ZUBIRI')"),
+                {gil, QDateTime(kToday, QTime(0, 0))});
+    AppointmentRow onTheOther;
+    onTheOther.idagenda = gil;
+    onTheOther.fecha = kToday;
+    onTheOther.horaini = QStringLiteral("09");
+    onTheOther.minini = QStringLiteral("30");
+    onTheOther.nombre = QStringLiteral("LUIS");
+    onTheOther.app1 = QStringLiteral("ZUBIRI");
+    onTheOther.tiempo = 30;
+    EXPECT_GT(onB.insert(onTheOther, true, false), 0);
+    writingOnA.commit();
+
+    for (AppointmentStore* store : {&onA, &onB}) {
+        QStringList found;
+        for (const AppointmentHit& h :
+             store->search({gil}, 0, searchWords(QStringLiteral("zubi")), true, kToday))
+            found << h.paciente;
+        EXPECT_EQ(found, QStringList({"ZUBIRI, ANA", "ZUBIRI, LUIS"}));
     }
 }
 

@@ -1,5 +1,5 @@
 // The structure of new databases against the tables' descriptions: every table, column, type,
-// default and NOT NULL; the indexes, foreign keys, generators and the view.
+// default and NOT NULL; the indexes, foreign keys, generators, the view and the trigger.
 
 #include "db/dbcreation.h"
 #include "db/upgradesteps.h"
@@ -125,7 +125,7 @@ TEST_F(SchemaTest, EveryColumnOfTheMainDatabaseIsAsDescribed) {
     QSet<QString> tables;
     for (const QString& line : actual)
         tables.insert(line.section(u' ', 0, 0));
-    EXPECT_EQ(tables.size(), 49);
+    EXPECT_EQ(tables.size(), 50);
 }
 
 TEST_F(SchemaTest, IndexesForeignKeysGeneratorsAndTheView) {
@@ -134,13 +134,14 @@ TEST_F(SchemaTest, IndexesForeignKeysGeneratorsAndTheView) {
                               "SELECT RDB$INDEX_NAME FROM RDB$INDICES I WHERE COALESCE(RDB$SYSTEM_FLAG,0)=0 "
                               "AND RDB$INDEX_NAME NOT STARTING WITH 'RDB$' AND NOT EXISTS (SELECT 1 FROM "
                               "RDB$RELATION_CONSTRAINTS C WHERE C.RDB$INDEX_NAME = I.RDB$INDEX_NAME)")),
-              (QStringList{"APUNTES_IDAGFEC",  "CIEDIA_CODIGO",       "CIEPAX_CODDIAG",
-                           "CIEPAX_HISTORIA",  "CIEPAX_IDVIS",        "COBLIN_IDCAB",
-                           "COBLIN_IDFRA",     "CPDATOS_T1",          "EMAILLOG_IDAPUNTE",
-                           "FRACAB_IDVISITA",  "FRACAB_SERIEFACTURA", "FRALIN_IDFRA",
-                           "FRALIN_IDVISITA",  "HONORARIOS_MS",       "HORARIOSA_AGFEC",
-                           "PACIENTES_APPNOM", "PACIENTES_APPNOM_AI", "PACIENTES_HISTORIA_DESC",
-                           "VISITAS_FECHA",    "VISITAS_HISTFECHA",   "VISITAS_ID_DESC"}));
+              (QStringList{"APUNTESNOMBRES_VALOR", "APUNTES_APP1",        "APUNTES_APP2",
+                           "APUNTES_IDAGFEC",      "CIEDIA_CODIGO",       "CIEPAX_CODDIAG",
+                           "CIEPAX_HISTORIA",      "CIEPAX_IDVIS",        "COBLIN_IDCAB",
+                           "COBLIN_IDFRA",         "CPDATOS_T1",          "EMAILLOG_IDAPUNTE",
+                           "FRACAB_IDVISITA",      "FRACAB_SERIEFACTURA", "FRALIN_IDFRA",
+                           "FRALIN_IDVISITA",      "HONORARIOS_MS",       "HORARIOSA_AGFEC",
+                           "PACIENTES_APPNOM",     "PACIENTES_APPNOM_AI", "PACIENTES_HISTORIA_DESC",
+                           "VISITAS_FECHA",        "VISITAS_HISTFECHA",   "VISITAS_ID_DESC"}));
     EXPECT_EQ(
         namesOf(
             db,
@@ -167,6 +168,13 @@ TEST_F(SchemaTest, IndexesForeignKeysGeneratorsAndTheView) {
     ASSERT_TRUE(view.executeAndFetch());
     EXPECT_EQ(view.asString(0).trimmed(),
               serviceViewStatement().section(QStringLiteral(" AS\n"), 1).trimmed());
+    fb::Statement trigger(tr, QStringLiteral("SELECT RDB$TRIGGER_SOURCE FROM RDB$TRIGGERS WHERE "
+                                             "RDB$TRIGGER_NAME='APUNTES_NOMBRES'"));
+    ASSERT_TRUE(trigger.executeAndFetch());
+    EXPECT_EQ(QStringLiteral("CREATE TRIGGER APUNTES_NOMBRES FOR APUNTES AFTER INSERT OR UPDATE ") +
+                  trigger.asString(0).trimmed(),
+              appointmentNamesTriggerStatement())
+        << "the upgrade makes the trigger the creation script makes";
 }
 
 TEST_F(SchemaTest, TheDocumentsAndLogDatabases) {

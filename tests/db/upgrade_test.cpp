@@ -197,6 +197,33 @@ TEST_F(UpgradeTest, OlderShapesOfColumnsAreBroughtToTheCurrentOne) {
     EXPECT_FALSE(run.RestartRequired);
 }
 
+// The appointment search looks names up in the table the database keeps of them: the names of
+// the appointments written before it existed are gathered by the upgrade, later ones as they are
+// written or changed, whoever writes them.
+TEST_F(UpgradeTest, TheNamesOfEarlierAppointmentsAreGatheredForTheSearch) {
+    age(QStringLiteral(
+        "DROP TRIGGER APUNTES_NOMBRES; DROP TABLE APUNTESNOMBRES;"
+        "DROP INDEX APUNTES_APP1; DROP INDEX APUNTES_APP2;"
+        "INSERT INTO APUNTES (ID, IDAGENDA, NOMBRE, APP1, APP2) VALUES (1, 1, 'ANA', 'GARCIA', 'LOPEZ');"
+        "INSERT INTO APUNTES (ID, IDAGENDA, NOMBRE, APP1, APP2) VALUES (2, 1, 'REUNION', '', NULL);"
+        "INSERT INTO APUNTES (ID, IDAGENDA, NOMBRE, APP1, APP2) VALUES (3, 1, 'LUIS', 'GARCIA', 'ANA');"));
+    EXPECT_EQ(upgrade(), (std::vector<int>{112, 113, 114, 115}));
+    const auto names = [this] {
+        return committed(QStringLiteral("select list(campo || valor, ',') from (select campo, valor from "
+                                        "apuntesnombres order by campo, valor)"))
+            .toString();
+    };
+    EXPECT_EQ(names(), QStringLiteral("AANA,AGARCIA,ALOPEZ,NANA,NLUIS,NREUNION"))
+        << "every name once for each place it was given in; empty ones left out";
+    EXPECT_TRUE(structure().indexExists(QStringLiteral("APUNTES_APP1")));
+    EXPECT_TRUE(structure().indexExists(QStringLiteral("APUNTES_APP2")));
+
+    sql(QStringLiteral("insert into apuntes (id, idagenda, nombre, app1) values (4, 1, 'EVA', 'GARCIA')"));
+    sql(QStringLiteral("update apuntes set app2='PI' where id=2"));
+    EXPECT_EQ(names(), QStringLiteral("AANA,AGARCIA,ALOPEZ,API,NANA,NEVA,NLUIS,NREUNION"));
+    EXPECT_FALSE(run.RestartRequired);
+}
+
 TEST_F(UpgradeTest, PasswordColumnsAreWidenedForHashesKeepingTheirValues) {
     age(QStringLiteral("ALTER TABLE MEDICOS DROP CONTRAS; ALTER TABLE MEDICOS ADD CONTRAS CHAR(30);"
                        "ALTER TABLE MEDICOS DROP UACPWD3; ALTER TABLE MEDICOS ADD UACPWD3 CHAR(30);"
