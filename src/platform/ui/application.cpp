@@ -4,8 +4,10 @@
 #include "platform/runtime/programend.h"
 #include "platform/runtime/uiservice.h"
 
+#include <QDialog>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QTimer>
 #include <QTranslator>
 #include <csignal>
 #include <exception>
@@ -58,6 +60,8 @@ std::function<void(const fb::Error&)>& databaseErrorHandler() {
     return handler;
 }
 
+constexpr int kTerminationRetryMs = 50;
+
 sigset_t terminationSignals() {
     sigset_t set;
     sigemptyset(&set);
@@ -83,14 +87,26 @@ void Application::handleTerminationSignals(std::function<void()> onSignal) {
             if (sigwait(&set, &received) != 0)
                 return;
             QMetaObject::invokeMethod(
-                this,
-                [this] {
-                    if (onTerminationSignal_)
-                        onTerminationSignal_();
-                },
-                Qt::QueuedConnection);
+                this, [this] { terminate(); }, Qt::QueuedConnection);
         }
     }).detach();
+}
+
+void Application::terminate() {
+    // A modal window runs an event loop of its own, which closing the main window does not end:
+    // the program would wait on it (a sign-in dialog up when the system goes down). Each one is
+    // dismissed, and the program's end comes back once its loop has returned; a window that will
+    // not go yet (a copy under way) is asked again a moment later.
+    if (QWidget* modal = activeModalWidget()) {
+        if (auto* dialog = qobject_cast<QDialog*>(modal))
+            dialog->reject();
+        else
+            modal->close();
+        QTimer::singleShot(kTerminationRetryMs, this, [this] { terminate(); });
+        return;
+    }
+    if (onTerminationSignal_)
+        onTerminationSignal_();
 }
 
 void Application::setDatabaseErrorHandler(std::function<void(const fb::Error&)> handler) {

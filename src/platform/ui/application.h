@@ -28,7 +28,9 @@ public:
     // starts with both signals blocked.
     static void blockTerminationSignals();
     // A thread of its own waits for those signals and runs `onSignal` on the main thread, so the
-    // program ends through its own shutdown.
+    // program ends through its own shutdown. Modal windows open at that moment (the sign-in, a
+    // question, a form) are closed first, as their "Salir" would, and `onSignal` runs once their
+    // own event loops have returned.
     void handleTerminationSignals(std::function<void()> onSignal);
 
     // Qt's own dialogs and buttons (file, print, font and colour dialogs, standard buttons,
@@ -46,6 +48,8 @@ public:
     static void setDatabaseErrorHandler(std::function<void(const fb::Error&)> handler);
 
 private:
+    void terminate();
+
     int pendingExit_ = -1;
     std::function<void()> onTerminationSignal_;
 };
