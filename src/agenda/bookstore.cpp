@@ -119,6 +119,8 @@ QByteArray BookStore::practiceLogo() {
     return logo.isValid() && !logo.isNull() ? logo.toByteArray() : QByteArray();
 }
 
+// Every booking, move and removal on a synchronised agenda writes one: the statement's preparation
+// is kept on the connection.
 void BookStore::queueWebAgenda(fb::Transaction& writer, int agenda, int appointment, QChar action, int user) {
     fb::execute(
         writer,

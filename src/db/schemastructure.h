@@ -10,8 +10,8 @@ namespace fb {
 class Transaction;
 }
 
-// The user tables, views, columns, indexes, constraints and triggers of a database, read in a few queries
-// so that the upgrade's checks cost nothing more. Names are compared in upper case.
+// The user tables, views, columns, indexes, constraints and triggers of a database, read in a few
+// queries so that the upgrade's checks cost nothing more. Names are compared in upper case.
 class SchemaStructure {
 public:
     static SchemaStructure read(fb::Transaction& transaction);
