@@ -85,6 +85,44 @@ TEST(UpgradeOnServerTest, AnotherWorkstationAtWorkDoesNotStopTheStart) {
     EXPECT_EQ(UpgradeMainDatabase(mine, run), std::vector<int>{13});
 }
 
+// The names of earlier appointments are gathered while another workstation works on the book (it
+// has written appointments and reads the day it shows): the trigger and the indexes are made all
+// the same, and what it writes afterwards is gathered by the trigger.
+TEST(UpgradeOnServerTest, AppointmentNamesAreGatheredWhileAnotherWorkstationUsesTheBook) {
+    pvtest::FirebirdServer& server = pvtest::FirebirdServer::shared();
+    ASSERT_TRUE(server.running()) << server.failure().toStdString();
+    pvtest::ScriptedUi::install();
+    RunState run;
+    run.PathDb = server.databasePath(QStringLiteral("upgrade-names-main.fdb"));
+    run.PathDbDoc = server.databasePath(QStringLiteral("upgrade-names-doc.fdb"));
+    createCarriedDatabase(run.PathDb, CarriedDatabase::Main, server.credentials());
+    createCarriedDatabase(run.PathDbDoc, CarriedDatabase::Documents, server.credentials());
+    {
+        fb::Attachment older = fb::Attachment::attach(run.PathDb, server.credentials());
+        fb::executeScript(older, QStringLiteral("DROP TRIGGER APUNTES_NOMBRES; DROP TABLE APUNTESNOMBRES;"
+                                                "DROP INDEX APUNTES_APP1; DROP INDEX APUNTES_APP2;"));
+    }
+    Tdm other(run, server.credentials());
+    const auto book = [&other](int id, const char* nombre, const char* app1) {
+        fb::UnitOfWork unit(other.mainDatabase());
+        fb::execute(unit.main(),
+                    QStringLiteral("insert into apuntes (id, idagenda, nombre, app1) values (?, 1, ?, ?)"),
+                    {id, QString::fromLatin1(nombre), QString::fromLatin1(app1)});
+        unit.commit();
+    };
+    book(1, "ANA", "ROS");
+    fb::queryValue(other.reading(), QStringLiteral("select count(*) from apuntes where idagenda=1"));
+
+    Tdm mine(run, server.credentials());
+    EXPECT_EQ(UpgradeMainDatabase(mine, run), (std::vector<int>{112, 113, 114, 115}));
+    book(2, "EVA", "PI");
+    EXPECT_EQ(fb::queryValue(mine.reading(), QStringLiteral("select list(campo || valor, ',') from (select "
+                                                            "campo, valor from apuntesnombres order by "
+                                                            "campo, valor)"))
+                  .toString(),
+              QStringLiteral("API,AROS,NANA,NEVA"));
+}
+
 TEST_F(UpgradeTest, AStepWithoutRestart) {
     age(QStringLiteral("ALTER TABLE CONFIG DROP PWDZIP;"));
     EXPECT_EQ(upgrade(), std::vector<int>{13});
