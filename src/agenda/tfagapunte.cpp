@@ -2,6 +2,8 @@
 
 #include "common/dialogparts.h"
 #include "config/runstate.h"
+#include "messaging/tfagemailver.h"
+#include "messaging/tfsmsver.h"
 #include "patients/patientsearch.h"
 #include "platform/fb/dataset.h"
 #include "platform/fb/error.h"
@@ -45,6 +47,21 @@ QLineEdit* edit(QWidget* parent, const char* name, int maxLength, bool upper) {
     if (upper)
         forceUpperCase(e);
     return e;
+}
+
+// "Ver" beside a field: what was sent to it.
+QPushButton* viewButton(QWidget* parent, const char* name, const QString& hint) {
+    QPushButton* button = namedButton(parent, name, QStringLiteral("Ver"));
+    button->setAutoDefault(false);
+    button->setToolTip(hint);
+    return button;
+}
+
+QHBoxLayout* besideEachOther(QWidget* field, QWidget* button) {
+    auto* row = new QHBoxLayout;
+    row->addWidget(field);
+    row->addWidget(button);
+    return row;
 }
 
 } // namespace
@@ -129,7 +146,9 @@ Tfagapunte::Tfagapunte(Tdm& dm, AppointmentEditor& editor, bool queueWeb, QWidge
     record->addWidget(search);
     record->addStretch(1);
     form->addRow(QStringLiteral("Historia"), record);
-    form->addRow(QStringLiteral("Móvil"), movil_);
+    QPushButton* smsSent = viewButton(this, "BbVerSms", QStringLiteral("SMS enviados"));
+    connect(smsSent, &QPushButton::clicked, this, &Tfagapunte::verSms);
+    form->addRow(QStringLiteral("Móvil"), besideEachOther(movil_, smsSent));
     form->addRow(QStringLiteral("Teléfono"), telefono_);
     form->addRow(QStringLiteral("Seguro"), seguro_);
     form->addRow(QString(), primera_);
@@ -137,7 +156,10 @@ Tfagapunte::Tfagapunte(Tdm& dm, AppointmentEditor& editor, bool queueWeb, QWidge
         form->addRow(QStringLiteral("Duración de la visita en minutos"), tiempo_);
     else
         tiempo_->hide();
-    form->addRow(QStringLiteral("Correo electrónico"), email_);
+    QPushButton* emailsSent =
+        viewButton(this, "BbVerCorreos", QStringLiteral("Correos electrónicos enviados"));
+    connect(emailsSent, &QPushButton::clicked, this, &Tfagapunte::verCorreos);
+    form->addRow(QStringLiteral("Correo electrónico"), besideEachOther(email_, emailsSent));
     form->addRow(QStringLiteral("Motivo de consulta"), motivo_);
     form->addRow(QStringLiteral("Observaciones"), obs_);
     if (!editor.isNew()) {
@@ -246,6 +268,28 @@ void Tfagapunte::buscarPaciente(int how) {
     if (link != AppointmentEditor::Link::Linked)
         ui().info(AppointmentEditor::linkMessage(link));
     fromRow();
+}
+
+void Tfagapunte::verSms() {
+    if (editor_.isNew()) {
+        ui().info(QStringLiteral("Debe guardar la cita antes de poder ver los sms enviados"));
+        return;
+    }
+    Tfsmsver list(dm_, SmsFilter{QStringLiteral("AG"), 0, 0, editor_.row().id},
+                  QStringLiteral("SMS enviados a la cita de ") + nombre_->text() + u' ' + app1_->text() +
+                      u' ' + app2_->text(),
+                  this);
+    list.exec();
+}
+
+void Tfagapunte::verCorreos() {
+    if (editor_.isNew()) {
+        ui().info(
+            QStringLiteral("Debe guardar la cita antes de poder ver los correos electrónicos enviados"));
+        return;
+    }
+    TfAgEmailVer list(dm_, editor_.row().id, this);
+    list.exec();
 }
 
 bool Tfagapunte::Guardar() {

@@ -19,8 +19,8 @@ class Tdm;
 
 // The appointment form ("Nueva cita", "Modificando cita", and their out-of-schedule forms): the
 // patient (typed, or linked by record number with F1 surname, F2 birth date, F3 ID searches),
-// insurer, duration, first visit, e-mail, reason and observations. "Guardar" checks and saves in
-// one unit of work; "Salir" forgets the changes.
+// insurer, duration, first visit, e-mail, reason and observations; the SMS and e-mails sent for
+// it. "Guardar" checks and saves in one unit of work; "Salir" forgets the changes.
 class Tfagapunte : public QDialog {
     Q_OBJECT
 public:
@@ -33,6 +33,9 @@ public:
     // Leaving "Historia".
     bool historiaLeft();
     void buscarPaciente(int how); // 1 surnames, 2 birth date, 3 ID
+    // "Ver" beside the mobile and beside the e-mail: what was sent for the saved appointment.
+    void verSms();
+    void verCorreos();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

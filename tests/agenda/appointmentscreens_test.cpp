@@ -17,6 +17,7 @@
 #include "patients/tfbrowsef.h"
 #include "platform/runtime/clock.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -26,6 +27,7 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 using namespace pv;
 using pvtest::child;
@@ -131,6 +133,48 @@ TEST_F(AppointmentScreensTest, TheFormLinksOnlyPatientsThatMayBeUsed) {
     // Chosen from a search, the file's telephones replace what was there.
     EXPECT_EQ(editor.choosePatient(15), AppointmentEditor::Link::Linked);
     EXPECT_EQ(editor.row().movil, QStringLiteral("600111222"));
+}
+
+// "Ver" beside the mobile and the e-mail show what was sent for the appointment once it is saved.
+TEST_F(AppointmentScreensTest, TheFormShowsTheSmsAndEmailsSentForItsAppointment) {
+    {
+        AppointmentEditor unsaved(*appointments, slot("09:00"), false, {30, 60});
+        Tfagapunte form(*dm, unsaved, false);
+        child<QPushButton>(form, "BbVerSms")->click();
+        child<QPushButton>(form, "BbVerCorreos")->click();
+        EXPECT_EQ(ui->texts(), QStringList({"Debe guardar la cita antes de poder ver los sms enviados",
+                                            "Debe guardar la cita antes de poder ver los correos "
+                                            "electrónicos enviados"}));
+    }
+    const int id = bookAt("09:30", QStringLiteral("ANA"));
+    sql(QStringLiteral("insert into smslog (id, tipo, idtipo1, idtipo2, idtipo3, movil, texto) values "
+                       "(1, 'AG1', 0, 0, ?, '600000001', 'Su cita')"),
+        {id});
+    sql(QStringLiteral("insert into smslog (id, tipo, idtipo1, idtipo2, idtipo3, movil, texto) values "
+                       "(2, 'AG1', 0, 0, ?, '600000002', 'La de otro')"),
+        {id + 1});
+    sql(QStringLiteral("insert into emaillog (id, idapunte, emailto) values (1, ?, 'ana@example.org')"),
+        {id});
+    AppointmentEditor saved(*appointments, *appointments->read(id), false, {30, 60});
+    Tfagapunte form(*dm, saved, false);
+    QStringList seen;
+    const auto look = [&seen](const char* list) {
+        QTimer::singleShot(0, [&seen, list] {
+            QWidget* window = QApplication::activeModalWidget();
+            ASSERT_NE(window, nullptr);
+            seen << window->windowTitle();
+            for (int r = 0; r < child<QTableWidget>(*window, list)->rowCount(); ++r)
+                seen << child<QTableWidget>(*window, list)->item(r, 1)->text();
+            window->close();
+        });
+    };
+    look("DbgSms");
+    child<QPushButton>(form, "BbVerSms")->click();
+    look("DbgEmails");
+    child<QPushButton>(form, "BbVerCorreos")->click();
+    EXPECT_EQ(seen, QStringList({"SMS enviados a la cita de ANA GIL ", "600000001",
+                                 QStringLiteral("Correos electrónicos enviados a la cita nº %1").arg(id),
+                                 "ana@example.org"}));
 }
 
 TEST_F(AppointmentScreensTest, TheFormSavesOnlyWhatCanBeSaved) {

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <vector>
+
+namespace pv {
+
+class Tdm;
+
+// Which SMS a list shows: those whose kind starts with `tipo` ("AG" takes both the single
+// messages of an appointment, "AG1", and the day's reminders, "AGM") and whose ids match; an
+// empty kind or a 0 id does not filter.
+struct SmsFilter {
+    QString tipo;
+    int idtipo1 = 0;
+    int idtipo2 = 0;
+    int idtipo3 = 0;
+};
+
+// An SMS that went out, as its log keeps it.
+struct SentSms {
+    QDateTime fecha;
+    QString movil;
+    QString remitente;
+    QString texto;
+    QString resultado;
+};
+
+// An e-mail sent for an appointment: its address, the transcript of its sending and its content
+// (HTML, or typed text with the line-break marks of the reminder templates).
+struct SentEmail {
+    QDateTime fecha;
+    QString emailTo;
+    QString log;
+    QString content;
+};
+
+// The logs of the SMS and e-mails that went out, as the program's lists show them. Reads only.
+class SentMessages {
+public:
+    explicit SentMessages(Tdm& dm);
+
+    // The newest first.
+    std::vector<SentSms> sms(const SmsFilter& filter);
+    // The e-mails of one appointment, the newest first. The log keeps them in Windows-1252.
+    std::vector<SentEmail> emailsOfAppointment(int appointment);
+
+private:
+    Tdm& dm_;
+};
+
+// An e-mail's content as the viewer shows it: each "$$SALTOLINEA$$" mark, in any case, becomes a
+// line break.
+QString emailContentHtml(const QString& content);
+
+} // namespace pv
