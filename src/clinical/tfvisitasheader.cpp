@@ -17,6 +17,7 @@
 #include "db/labeltables.h"
 #include "log/logactions.h"
 #include "log/tpvlog.h"
+#include "messaging/tfsmsver.h"
 #include "patients/customfields.h"
 #include "patients/patientphoto.h"
 #include "patients/tfintrocp.h"
@@ -429,8 +430,6 @@ void TfVisitas::buildHeaderFields(QGridLayout* grid) {
             !fields.fields(QStringLiteral("HIST")).empty() || !fields.fields(QStringLiteral("PAX")).empty();
         page->findChild<QPushButton*>(QStringLiteral("BbCp"))->setVisible(any);
     }
-    // The sent-SMS list arrives with the messaging module.
-    page->findChild<QPushButton*>(QStringLiteral("BbVerSms"))->setEnabled(false);
 
     photo_ = new QLabel(page);
     photo_->setObjectName(QStringLiteral("ImgFoto"));
@@ -898,9 +897,15 @@ void TfVisitas::EnviarSms() {
 }
 
 void TfVisitas::VerSms() {
-    requireSavedVisit(QStringLiteral("Debe guardar esta visita antes de poder ver los SMS enviados."),
-                      QStringLiteral("Para poder ver los SMS enviados, antes debe introducir una visita.") +
-                          lineBreak() + newVisitHint());
+    if (!requireSavedVisit(
+            QStringLiteral("Debe guardar esta visita antes de poder ver los SMS enviados."),
+            QStringLiteral("Para poder ver los SMS enviados, antes debe introducir una visita.") +
+                lineBreak() + newVisitHint()))
+        return;
+    const int visit = store_->visitId();
+    Tfsmsver list(dm_, SmsFilter{QStringLiteral("VIS"), 0, visit, 0},
+                  QStringLiteral("SMS enviados a la visita nº %1").arg(visit), this);
+    runDialog(list);
 }
 
 void TfVisitas::SeleccionarFoto() {

@@ -441,6 +441,10 @@ TEST_F(VisitScreenTest, CommandsThatNeedASavedVisitSaySo) {
          "Para poder imprimir etiquetas, antes debe guardar la visita."},
         {&TfVisitas::EnviarSms, "Debe guardar esta visita antes de poder enviar un SMS",
          "Debe guardar esta visita antes de poder enviar un SMS"},
+        {&TfVisitas::VerSms,
+         "Para poder ver los SMS enviados, antes debe introducir una visita.\nPara crear una visita clique "
+         "el botón \"Nueva visita\" situado en la esquina inferior izquierda.",
+         "Debe guardar esta visita antes de poder ver los SMS enviados."},
         {&TfVisitas::SeleccionarFoto, "Para seleccionar una foto debe estar en una visita o creando una.",
          "Para seleccionar una foto debe estar en una visita o creando una."},
     };
@@ -455,7 +459,30 @@ TEST_F(VisitScreenTest, CommandsThatNeedASavedVisitSaySo) {
         (screen.get()->*c.command)();
         EXPECT_EQ(ui->texts(), QStringList{QString::fromUtf8(c.whileEntering)});
     }
-    EXPECT_FALSE(child<QPushButton>(*screen, "BbVerSms")->isEnabled());
+}
+
+// "Ver SMS" lists the messages sent from the visit on screen.
+TEST_F(VisitScreenTest, TheSmsSentFromTheVisitAreListed) {
+    const int other = addVisit(kAna, kNow.addDays(-2));
+    const int v = addVisit(kAna, kNow.addDays(-1)); // the last one: the screen opens on it
+    for (const auto& [id, visit, movil] :
+         {std::tuple{1, v, "600000001"}, std::tuple{2, other, "600000002"}, std::tuple{3, v, "600000003"}})
+        sql(QStringLiteral("insert into smslog (id, tipo, idtipo1, idtipo2, idtipo3, movil, texto) values "
+                           "(?, 'VIS', ?, ?, 0, ?, 'Resultados disponibles')"),
+            {id, kAna, visit, QString::fromLatin1(movil)});
+    open(perez());
+    ASSERT_EQ(screen->store().visitId(), v);
+    QStringList seen;
+    screen->setDialogRunner([&seen](QDialog& dialog) {
+        seen << dialog.windowTitle();
+        auto* grid = child<QTableWidget>(dialog, "DbgSms");
+        for (int r = 0; r < grid->rowCount(); ++r)
+            seen << grid->item(r, 1)->text();
+        return int(QDialog::Rejected);
+    });
+    click("BbVerSms");
+    EXPECT_EQ(seen, QStringList(
+                        {QStringLiteral("SMS enviados a la visita nº %1").arg(v), "600000003", "600000001"}));
 }
 
 TEST_F(VisitScreenTest, RecentPatientsAreKeptMostRecentFirst) {
