@@ -121,8 +121,8 @@ TEST_F(BackupTest, TenBackupsLeaveNineGenerationsTheOldestOverwritten) {
 // A backup that fails for one database, or one that was killed half way, leaves the nine
 // generations as they were.
 TEST_F(BackupTest, AFailedOrInterruptedBackupLeavesTheGenerationsAsTheyWere) {
-    ASSERT_TRUE(backUp());
-    ASSERT_TRUE(backUp());
+    ASSERT_TRUE(backUp()) << ui->texts().join(u'|').toStdString();
+    ASSERT_TRUE(backUp()) << ui->texts().join(u'|').toStdString();
     const auto before = generations();
     ASSERT_EQ(before.size(), 8);
 
