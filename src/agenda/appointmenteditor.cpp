@@ -46,18 +46,7 @@ AppointmentEditor::Link AppointmentEditor::linkPatient(int historia) {
         return Link::Deactivated;
     if (p->lopdno)
         return Link::ConsentWithdrawn;
-    row_.historia = historia;
-    row_.nombre = p->nombre;
-    row_.app1 = p->app1;
-    row_.app2 = p->app2;
-    if (row_.telefono.trimmed().isEmpty())
-        row_.telefono = p->telefono;
-    if (row_.movil.trimmed().isEmpty())
-        row_.movil = p->movil;
-    if (row_.email.trimmed().isEmpty())
-        row_.email = p->email.toLower();
-    if (row_.seguro == 0)
-        row_.seguro = p->seguro;
+    row_.takePatient(historia, *p);
     return Link::Linked;
 }
 

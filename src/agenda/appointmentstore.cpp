@@ -141,6 +141,21 @@ QString AppointmentRow::displayName() const {
     return appointmentDisplayName(nombre, app1, app2);
 }
 
+void AppointmentRow::takePatient(int patientHistoria, const PatientForAppointment& patient) {
+    historia = patientHistoria;
+    nombre = patient.nombre;
+    app1 = patient.app1;
+    app2 = patient.app2;
+    if (telefono.trimmed().isEmpty())
+        telefono = patient.telefono;
+    if (movil.trimmed().isEmpty())
+        movil = patient.movil;
+    if (email.trimmed().isEmpty())
+        email = patient.email.toLower();
+    if (seguro == 0)
+        seguro = patient.seguro;
+}
+
 AppointmentStore::AppointmentStore(Tdm& dm) : dm_(dm) {}
 
 std::optional<AppointmentRow> AppointmentStore::read(int id) {
@@ -358,9 +373,7 @@ std::vector<AppointmentHit> AppointmentStore::search(const std::vector<int>& age
     }
     sql += QStringLiteral(" order by p.fecha, p.horaini, p.minini");
     // The owners' names are few: read once, not joined to every hit.
-    QHash<int, QString> owners;
-    for (const auto& r : fb::queryRows(dm_.reading(), QStringLiteral("select id, nombre from medicos")))
-        owners.insert(toInt(r.at(0)), text(r.at(1)).trimmed());
+    const QHash<int, QString> owners = dm_.userNames();
     std::vector<AppointmentHit> out;
     for (const auto& r : fb::queryRows(dm_.reading(), sql, params))
         out.push_back({toInt(r.at(0)), toInt(r.at(1)), fb::value::toDateTime(r.at(2)).date(),
@@ -368,7 +381,7 @@ std::vector<AppointmentHit> AppointmentStore::search(const std::vector<int>& age
                        patientHiddenFromUser(text(r.at(8)).trimmed())
                            ? kCancelledName
                            : appointmentDisplayName(text(r.at(5)), text(r.at(6)), text(r.at(7))),
-                       owners.value(toInt(r.at(1)))});
+                       owners.value(toInt(r.at(1))).trimmed()});
     return out;
 }
 

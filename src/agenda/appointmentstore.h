@@ -10,6 +10,14 @@ namespace pv {
 
 class Tdm;
 
+// What the form needs of a patient to link an appointment to the file.
+struct PatientForAppointment {
+    QString nombre, app1, app2, movil, telefono, email;
+    int seguro = 0;
+    bool desactivado = false;
+    bool lopdno = false;
+};
+
 // An appointment row as the form edits it.
 struct AppointmentRow {
     int id = 0; // 0: not saved yet
@@ -37,15 +45,10 @@ struct AppointmentRow {
 
     QString hora() const { return horaini + u':' + minini; }
     QString displayName() const;
+    // Links the patient: their names always; their phones, e-mail (in lower case) and insurer where
+    // the appointment has none.
+    void takePatient(int patientHistoria, const PatientForAppointment& patient);
     bool operator==(const AppointmentRow&) const = default;
-};
-
-// What the form needs of a patient to link an appointment to the file.
-struct PatientForAppointment {
-    QString nombre, app1, app2, movil, telefono, email;
-    int seguro = 0;
-    bool desactivado = false;
-    bool lopdno = false;
 };
 
 // A hit of the appointment search.

@@ -295,14 +295,7 @@ void TfAgenda::ReservarCitaDesdeVisitas() {
             return;
         }
         AppointmentRow row = newAppointmentAt(target);
-        row.historia = fromVisit_->historia;
-        row.nombre = patient->nombre;
-        row.app1 = patient->app1;
-        row.app2 = patient->app2;
-        row.telefono = patient->telefono;
-        row.movil = patient->movil;
-        row.seguro = patient->seguro;
-        row.email = patient->email;
+        row.takePatient(fromVisit_->historia, *patient);
         booked = appointments_->insert(row, true, book_->swMedicoWagenda());
     } catch (const SlotTaken&) {
         warnSlotTaken();

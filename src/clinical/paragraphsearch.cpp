@@ -181,9 +181,8 @@ std::vector<ParagraphHit> ParagraphSearch::run(const ParagraphSearchCriteria& cr
     std::vector<ParagraphHit> hits;
     if (words.isEmpty())
         return hits;
-    QHash<int, QString> users, paragraphs;
-    for (const auto& r : fb::queryRows(dm_.reading(), QStringLiteral("select id, nombre from medicos")))
-        users.insert(static_cast<int>(fb::value::toInt64(r.at(0))), fb::value::toString(r.at(1)));
+    const QHash<int, QString> users = dm_.userNames();
+    QHash<int, QString> paragraphs;
     for (const auto& r : fb::queryRows(dm_.reading(), QStringLiteral("select id, nombre from parrafos")))
         paragraphs.insert(static_cast<int>(fb::value::toInt64(r.at(0))),
                           fb::value::toString(r.at(1)).trimmed());

@@ -64,8 +64,7 @@ Tdmv::Tdmv(Tdm& dm, ClinicalUser user)
       patient_(std::make_unique<fb::DataSet>(dm.reading())),
       patientVisits_(std::make_unique<fb::DataSet>(dm.reading())),
       entries_(std::make_unique<fb::DataSet>(dm.reading())) {
-    for (const auto& [id, name] : keyedList(reading(), QStringLiteral("select id, nombre from medicos")))
-        userNames_.insert(id, name);
+    userNames_ = dm.userNames();
     for (const auto& [id, name] : keyedList(reading(), QStringLiteral("select id, nombre from parrafos")))
         paragraphNames_.insert(id, name);
 

@@ -211,6 +211,13 @@ bool OpenDataSetSql(fb::DataSet& dataSet, const QString& sql, const std::map<QSt
     return !dataSet.isEmpty();
 }
 
+QHash<int, QString> Tdm::userNames() {
+    QHash<int, QString> names;
+    for (const auto& r : fb::queryRows(reading(), QStringLiteral("select id, nombre from medicos")))
+        names.insert(static_cast<int>(fb::value::toInt64(r.at(0))), fb::value::toString(r.at(1)));
+    return names;
+}
+
 qint64 Tdm::MaxValue(const QString& table, const QString& column) {
     const QString c = fb::checkedIdentifier(column);
     return fb::value::toInt64(fb::queryValue(

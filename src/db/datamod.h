@@ -9,6 +9,7 @@
 #include "platform/report/reportdata.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QString>
 #include <map>
 #include <memory>
@@ -76,6 +77,10 @@ public:
     void SaveCfgStr(fb::Transaction& writer, const QString& key, const QString& value, int user = 0);
     void SaveCfgInt(fb::Transaction& writer, const QString& key, int value, int user = 0);
     void SaveCfgDat(fb::Transaction& writer, const QString& key, const QDateTime& value, int user = 0);
+
+    // Every user's and practitioner's name as stored, by number: for lists that name the author
+    // or owner of their rows.
+    QHash<int, QString> userNames();
 
     // The highest value of an integer column (0 for an empty table); names are checked.
     qint64 MaxValue(const QString& table, const QString& column);

@@ -158,8 +158,10 @@ TEST_F(AppointmentScreensTest, TheFormShowsTheSmsAndEmailsSentForItsAppointment)
     AppointmentEditor saved(*appointments, *appointments->read(id), false, {30, 60});
     Tfagapunte form(*dm, saved, false);
     QStringList seen;
-    const auto look = [&seen](const char* list) {
-        QTimer::singleShot(0, [&seen, list] {
+    // Each list is looked at once it shows; the form is the timer's context, so a list that never
+    // opened leaves nothing behind to run after the test.
+    const auto look = [&seen, &form](const char* list) {
+        QTimer::singleShot(0, &form, [&seen, list] {
             QWidget* window = QApplication::activeModalWidget();
             ASSERT_NE(window, nullptr);
             seen << window->windowTitle();
