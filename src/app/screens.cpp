@@ -45,7 +45,22 @@ namespace pv {
 
 namespace {
 
-VisitScreenContext visitScreenContext(const TpvConfig& config, const RunState& run) {
+// The appointment book as the main menu and the visit diary open it.
+BookContext bookContext(const TpvConfig& config, const RunState& run, TfMenu& menu) {
+    return BookContext{run.CurrentUserId,
+                       run.CurrentUserName,
+                       run.CurrentUserIsDoctor,
+                       config.WagendaUrl,
+                       config.AgendaPermisoUsuarios,
+                       config.AgendaPermisoHorarios,
+                       run.PathFr3,
+                       config.iniPath(),
+                       helpPageUrl(config, QStringLiteral("agendaweb")),
+                       helpPageUrl(config, QStringLiteral("citasfuerahorario")),
+                       [&menu] { menu.SyncWagenda(); }};
+}
+
+VisitScreenContext visitScreenContext(const TpvConfig& config, const RunState& run, TfMenu& menu) {
     VisitScreenContext context;
     context.user.id = run.CurrentUserId;
     context.user.name = run.CurrentUserName;
@@ -62,6 +77,8 @@ VisitScreenContext visitScreenContext(const TpvConfig& config, const RunState& r
     context.reportCopies = run.CopiasInforme;
     context.iniPath = config.iniPath();
     context.activePatientFilter = run.ActivePatientFilter;
+    context.doubleClickTab = run.DobleClic;
+    context.agenda = bookContext(config, run, menu);
     return context;
 }
 
@@ -98,16 +115,7 @@ void registerScreens(TfMenu& menu, StartupSequence& startup) {
             fields.exec();
         });
     menu.setScreen(QStringLiteral("miAgenda"), [&menu] {
-        const TpvConfig& config = TpvConfig::instance();
-        const RunState& run = runState();
-        TfAgendaTabs book(Tdm::instance(),
-                          BookContext{run.CurrentUserId, run.CurrentUserName, run.CurrentUserIsDoctor,
-                                      config.WagendaUrl, config.AgendaPermisoUsuarios,
-                                      config.AgendaPermisoHorarios, run.PathFr3, config.iniPath(),
-                                      helpPageUrl(config, QStringLiteral("agendaweb")),
-                                      helpPageUrl(config, QStringLiteral("citasfuerahorario")),
-                                      [&menu] { menu.SyncWagenda(); }},
-                          &menu);
+        TfAgendaTabs book(Tdm::instance(), bookContext(TpvConfig::instance(), runState(), menu), &menu);
         book.AddTab()->start();
         book.exec();
     });
@@ -115,7 +123,7 @@ void registerScreens(TfMenu& menu, StartupSequence& startup) {
         const RunState& run = runState();
         if (!TfVisitas::mayOpen(Tdm::instance(), run.CurrentUserId))
             return;
-        TfVisitas screen(Tdm::instance(), visitScreenContext(TpvConfig::instance(), run), &menu);
+        TfVisitas screen(Tdm::instance(), visitScreenContext(TpvConfig::instance(), run, menu), &menu);
         screen.exec();
     });
     menu.setScreen(QStringLiteral("miParrafos"), [&menu] {

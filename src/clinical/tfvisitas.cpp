@@ -3,6 +3,7 @@
 #include "agenda/appointmentstore.h"
 #include "agenda/tfagbrowse.h"
 #include "clinical/tfbuscador.h"
+#include "clinical/visitdiarytab.h"
 #include "clinical/visitinvoicelist.h"
 #include "clinical/visitreporttab.h"
 #include "common/fieldbinder.h"
@@ -40,6 +41,10 @@ TfVisitas::TfVisitas(Tdm& dm, VisitScreenContext context, QWidget* parent)
     defaults_ = store_->userDefaults();
     readSettings();
     build();
+    // The diary shows a practitioner his own visits, anyone else everybody's. It is read before
+    // the screen shows, so that its columns open fitted to what they hold.
+    diary_->setPractitioner(context_.user.isDoctor ? context_.user.id : 0);
+    diary_->reload();
 }
 
 TfVisitas::~TfVisitas() = default;
@@ -58,6 +63,8 @@ void TfVisitas::readSettings() {
         return;
     const IniFile ini(context_.iniPath);
     onlyMine_ = context_.user.isDoctor && ini.readBool(kSettings, QStringLiteral("SoloMisVisitas"), false);
+    diaryOnlyToday_ = ini.readBool(kSettings, QStringLiteral("SoloHoy"), false);
+    diaryByTime_ = ini.readBool(kSettings, QStringLiteral("OrdenarHora"), false);
     for (int i = 1; i <= kRecentPatients; ++i) {
         const int historia = ini.readInteger(kSettings, QStringLiteral("HistPax%1").arg(i), 0);
         if (historia > 0 && !recent_.contains(historia))
@@ -71,6 +78,8 @@ void TfVisitas::writeSettings() {
     try {
         IniFile ini(context_.iniPath);
         ini.writeBool(kSettings, QStringLiteral("SoloMisVisitas"), onlyMine_);
+        ini.writeBool(kSettings, QStringLiteral("SoloHoy"), diary_->onlyToday());
+        ini.writeBool(kSettings, QStringLiteral("OrdenarHora"), diary_->byTime());
         for (int i = 1; i <= kRecentPatients; ++i) {
             const QString key = QStringLiteral("HistPax%1").arg(i);
             if (i <= recent_.size())
@@ -130,6 +139,7 @@ bool TfVisitas::postPending() {
         return true;
     try {
         store_->save();
+        diary_->markStale();
         return true;
     } catch (const std::exception& e) {
         // Nothing was written. The user keeps what was typed, or lets it go to move on.
@@ -302,6 +312,7 @@ bool TfVisitas::Guardar() {
         reportWriteProblem(e);
         return false;
     }
+    diary_->markStale();
     moveTo(store_->visitId());
     if (context_.lopdAvisar && store_->IbdPac().currentRow() >= 0 &&
         store_->IbdPac().asString("LOPD").trimmed() != QLatin1String("S"))
@@ -314,13 +325,20 @@ bool TfVisitas::Guardar() {
 }
 
 void TfVisitas::Borrar() {
+    if (tabs_->currentIndex() == static_cast<int>(VisitTab::Diario)) {
+        if (const int id = diary_->currentVisit(); id != 0)
+            deleteVisit(id, true);
+        return;
+    }
     if (enteringVisit()) {
         Ultima();
         return;
     }
-    const int id = store_->visitId();
-    if (id == 0)
-        return;
+    if (const int id = store_->visitId(); id != 0)
+        deleteVisit(id, false);
+}
+
+void TfVisitas::deleteVisit(int id, bool fromDiary) {
     switch (store_->deleteRefusal(id)) {
     case DeleteRefusal::SecurityPeriod:
         ui().info(QStringLiteral("Debido a la configuración de seguridad esta visita está fuera del plazo "
@@ -336,13 +354,18 @@ void TfVisitas::Borrar() {
                           QStringLiteral("Se borrarán sus informes y documentos"),
                       QStringLiteral("¡ Atención !"), Answer::No))
         return;
-    store_->cancelNewVisit(); // what was typed on the visit goes with it
+    const bool onScreen = id == store_->visitId();
+    if (onScreen)
+        store_->cancelNewVisit(); // what was typed on the visit goes with it
     try {
         store_->removeVisit(id);
     } catch (const fb::RowChangedElsewhere& e) {
         if (e.kind() == fb::RowChangedElsewhere::Kind::Changed) {
             ui().info(QStringLiteral("Esta visita tiene facturas y por lo tanto no se puede borrar."));
-            moveTo(id);
+            if (onScreen)
+                moveTo(id);
+            if (fromDiary)
+                diary_->reload();
             return;
         }
         reportWriteProblem(e);
@@ -350,7 +373,11 @@ void TfVisitas::Borrar() {
         reportWriteProblem(e);
         return;
     }
-    moveTo(store_->lastVisit());
+    diary_->markStale();
+    if (onScreen || !fromDiary)
+        moveTo(store_->lastVisit());
+    if (fromDiary)
+        diary_->reload();
 }
 
 void TfVisitas::ClicDesdeBuscador(int idVisita, int idRes) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "agenda/tfagenda.h"
 #include "clinical/tdmv.h"
 #include "clinical/visitreporttab.h"
 #include "patients/patientsearch.h"
@@ -33,6 +34,7 @@ class TpvDBEdFecha;
 class TfBuscador;
 class VisitInvoiceList;
 class VisitServicesPanel;
+class VisitDiaryTab;
 
 // What the visit screen needs to know of the run: who works at it and the practice's settings
 // that change its behaviour.
@@ -47,6 +49,8 @@ struct VisitScreenContext {
     int reportCopies = 1;         // "CopiasInforme"
     QString iniPath;              // the workstation's "Visitas" settings; empty: none kept
     QString activePatientFilter;  // the patient look-ups' condition for other users
+    int doubleClickTab = 0;       // "DobleClic": the tab a double click on the diary opens
+    BookContext agenda;           // the appointment book the diary looks appointments up in
 };
 
 // The visit screen: one visit at a time with its patient, across nine tabs. The visit and its
@@ -102,6 +106,7 @@ public:
     Tdmv& store() { return *store_; }
     QTabWidget& tabs() const { return *tabs_; }
     VisitReportTab& report() const { return *report_; }
+    VisitDiaryTab& diary() const { return *diary_; }
     const QList<int>& recentPatients() const { return recent_; }
     const VisitUserDefaults& defaults() const { return defaults_; }
     bool enteringVisit() const;
@@ -153,6 +158,14 @@ private:
     bool notesEvent(QPlainTextEdit* notes, QEvent* event);
     void insertStamp(QPlainTextEdit* notes, bool date, bool time);
     void showPatientSearchMenu();
+    QWidget* buildDiaryTab();
+    // Deletes a visit after its checks and the question; from the diary it may be another than
+    // the one on screen.
+    void deleteVisit(int id, bool fromDiary);
+    // A double click on the diary: the visit opened on the tab.
+    void openFromDiary(int visit, VisitTab tab);
+    void openAgendaFor(int practitioner, int historia, const QString& practitionerName,
+                       const QString& patientName);
     void setHistoria(int historia);
     int runDialog(QDialog& dialog);
     // Shows the visit's and patient's fields again after the program changed them.
@@ -207,7 +220,9 @@ private:
     QPushButton* invoiceNotes_ = nullptr;
     VisitServicesPanel* services_ = nullptr;
     VisitReportTab* report_ = nullptr;
-    std::unique_ptr<TfBuscador> searcher_; // made at the first search, freed with the screen
+    VisitDiaryTab* diary_ = nullptr;
+    bool diaryOnlyToday_ = false, diaryByTime_ = false; // "SoloHoy", "OrdenarHora"
+    std::unique_ptr<TfBuscador> searcher_;              // made at the first search, freed with the screen
     QStatusBar* status_ = nullptr;
     QLabel* statusPanels_[5] = {};
     QPushButton* save_ = nullptr;

@@ -3,6 +3,7 @@
 #include "clinical/tfvisitas.h"
 
 #include "clinical/tfbuscador.h"
+#include "clinical/visitdiarytab.h"
 #include "clinical/visitinvoicelist.h"
 #include "clinical/visitreporttab.h"
 #include "common/defaulttemplates.h"
@@ -120,6 +121,9 @@ void TfVisitas::build() {
     for (int tab = 0; tab < kVisitTabCount; ++tab) {
         QWidget* page = nullptr;
         switch (static_cast<VisitTab>(tab)) {
+        case VisitTab::Diario:
+            page = buildDiaryTab();
+            break;
         case VisitTab::Visita:
             page = buildVisitTab();
             break;
@@ -186,7 +190,7 @@ void TfVisitas::build() {
                   {newVisit_}));
     layout->addWidget(status_);
     resize(1100, 720);
-    rememberWindowState(this, 1, {patientVisits_, invoices_});
+    rememberWindowState(this, 1, {patientVisits_, invoices_, diary_->grid()});
 }
 
 QWidget* TfVisitas::buildVisitTab() {
@@ -718,6 +722,8 @@ void TfVisitas::tabChanged(int index) {
     }
     if (tab == VisitTab::Servicios)
         showServices(servicesLoadedFor_ != store_->visitId());
+    if (tab == VisitTab::Diario)
+        diary_->entered();
 }
 
 void TfVisitas::refreshReport() {

@@ -3,6 +3,7 @@
 
 #include "billing/tfeditarobs.h"
 #include "billing/visitservicespanel.h"
+#include "clinical/visitdiarytab.h"
 #include "clinical/visitinvoicelist.h"
 #include "platform/fb/dataset.h"
 #include "platform/runtime/clock.h"
@@ -110,7 +111,10 @@ QWidget* TfVisitas::buildServicesTab() {
     layout->addWidget(invoiceNotes_, 0, Qt::AlignLeft);
     services_ = new VisitServicesPanel(dm_, page);
     services_->setDialogRunner([this](QDialog& d) { return runDialog(d); });
-    connect(services_, &VisitServicesPanel::invoiceIssued, this, [this] { showServices(true); });
+    connect(services_, &VisitServicesPanel::invoiceIssued, this, [this] {
+        diary_->markStale();
+        showServices(true);
+    });
     layout->addWidget(services_, 1);
     return page;
 }

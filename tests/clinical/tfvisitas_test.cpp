@@ -71,6 +71,9 @@ protected:
             }
     }
 
+    // The screen opens on the diary when the user may see it; the tests of the visit go to its tab.
+    void toVisitTab() { screen->tabs().setCurrentIndex(static_cast<int>(VisitTab::Visita)); }
+
     std::unique_ptr<TfVisitas> screen;
 };
 
@@ -270,6 +273,7 @@ TEST_F(VisitScreenTest, AnOldVisitIsLockedForAUserAndNotForTheAdministrator) {
     const int old = addVisit(kAna, kNow.addDays(-40));
     const int recent = addVisit(kAna, kNow.addDays(-1));
     open(perez({30, 30, 30, 30}));
+    toVisitTab();
     auto* panel = child<QGroupBox>(*screen, "PnSeguridad");
     EXPECT_TRUE(panel->isHidden());
     EXPECT_EQ(screen->store().visitId(), recent);
@@ -291,6 +295,7 @@ TEST_F(VisitScreenTest, AnOldVisitIsLockedForAUserAndNotForTheAdministrator) {
 
     screen.reset();
     open(administrator());
+    toVisitTab();
     click("BbPacAnterior");
     EXPECT_TRUE(child<QGroupBox>(*screen, "PnSeguridad")->isHidden());
     EXPECT_TRUE(child<QLineEdit>(*screen, "EdMotivo")->isEnabled());
@@ -300,6 +305,7 @@ TEST_F(VisitScreenTest, DeletingAsksThenLogsAndGoesToTheLastVisit) {
     const int first = addVisit(kAna, kNow.addDays(-2));
     const int second = addVisit(kAna, kNow.addDays(-1));
     open(perez());
+    toVisitTab();
     ui->thenAnswer(Answer::No);
     click("BbBorrar");
     EXPECT_EQ(count(QStringLiteral("select count(*) from visitas")), 2);
@@ -323,6 +329,7 @@ TEST_F(VisitScreenTest, AChangeTheDatabaseRefusesOnAMoveIsReportedAndTheVisitSta
     const int first = addVisit(kAna, kNow.addDays(-2));
     const int second = addVisit(kAna, kNow.addDays(-1));
     open(perez());
+    toVisitTab();
     type("EdMotivo", QStringLiteral("Dolor"));
     sql(QStringLiteral("delete from visitas where id=?"), {second}); // another workstation
     ui->clear();
@@ -342,6 +349,7 @@ TEST_F(VisitScreenTest, AChangeTheDatabaseRefusesOnAMoveIsReportedAndTheVisitSta
 TEST_F(VisitScreenTest, DateKeysInTheObservationsLeaveTheClipboardAlone) {
     const int v = addVisit(kAna, kNow.addDays(-1));
     open(perez());
+    toVisitTab();
     QApplication::clipboard()->setText(QStringLiteral("lo que había"));
     auto* notes = child<QPlainTextEdit>(*screen, "MemoObsVisita");
     QTest::keyClicks(notes, QStringLiteral("Visto "));

@@ -7,12 +7,14 @@
 #include "support/widgets.h"
 
 #include "clinical/tfvisitas.h"
+#include "clinical/visitdiarytab.h"
 #include "db/datamod.h"
 #include "platform/fb/dataset.h"
 #include "platform/runtime/clock.h"
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTest>
 
 using namespace pv;
@@ -30,6 +32,8 @@ struct Workstation {
         context.lopdAvisar = false;
         screen = std::make_unique<TfVisitas>(dm, context);
         screen->start();
+        // It opens on the diary; the visit's own tab is where its fields are typed.
+        screen->tabs().setCurrentIndex(static_cast<int>(VisitTab::Visita));
     }
     void type(const char* edit, const QString& text) {
         QLineEdit* e = child<QLineEdit>(*screen, edit);
@@ -139,6 +143,46 @@ TEST_F(VisitServerTest, TwoNewPatientsAtOnceGetTwoHistories) {
     EXPECT_TRUE(ui->texts().isEmpty()) << ui->texts().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(committed(QStringLiteral("select count(distinct historia) from visitas")).toInt(), 3);
     EXPECT_EQ(committed(QStringLiteral("select count(*) from pacientes")).toInt(), 3);
+}
+
+// The diary's seen and pending marks: each workstation marks what it saw, a mark changed meanwhile
+// is not undone silently, and a visit deleted elsewhere is never marked.
+TEST_F(VisitServerTest, DiariesMarkVisitsWithoutUndoingEachOther) {
+    sql(QStringLiteral("insert into visitas (id, historia, fecha, medico, seguro, tarifa, poliza) values "
+                       "(2, 1, '2026-12-14 09:30', 1, 1, 0, '')"));
+    sql(QStringLiteral(
+        "insert into visitas (id, historia, fecha, medico, seguro, tarifa, poliza, visto) values "
+        "(3, 1, '2026-12-14 09:45', 1, 1, 0, '', 'N')"));
+    for (Workstation* w : {first.get(), second.get()})
+        w->screen->diary().reload();
+    auto mark = [](Workstation& w, int visit, const char* button) {
+        ASSERT_TRUE(w.screen->diary().selectVisit(visit));
+        w.click(button);
+    };
+    mark(*first, 1, "BbPendiente");
+    mark(*second, 2, "BbVisto");
+    EXPECT_EQ(visitText("visto"), QStringLiteral("N"));
+    EXPECT_EQ(committed(QStringLiteral("select visto from visitas where id=2")).toString(),
+              QStringLiteral("S"));
+    EXPECT_TRUE(ui->texts().isEmpty()) << ui->texts().join(QLatin1Char('|')).toStdString();
+
+    // The first still shows visit 2 without a mark: its "Pendiente" would undo the other's "Visto".
+    mark(*first, 2, "BbPendiente");
+    ASSERT_EQ(ui->shown().size(), 1u);
+    EXPECT_TRUE(ui->shown()[0].text.startsWith(kChangedMeanwhile)) << ui->shown()[0].text.toStdString();
+    EXPECT_EQ(committed(QStringLiteral("select visto from visitas where id=2")).toString(),
+              QStringLiteral("S"));
+    EXPECT_EQ(first->screen->diary().store().IbqDiario().record(1).asString("VISTO"), QStringLiteral("S"));
+
+    ui->clear();
+    ui->thenAnswer(Answer::Yes);
+    second->screen->tabs().setCurrentIndex(static_cast<int>(VisitTab::Diario));
+    mark(*second, 3, "BbBorrar");
+    mark(*first, 3, "BbVisto");
+    ASSERT_EQ(ui->shown().size(), 2u); // the question, then the report
+    EXPECT_TRUE(ui->shown()[1].text.startsWith(kDeletedMeanwhile)) << ui->shown()[1].text.toStdString();
+    EXPECT_FALSE(first->screen->diary().selectVisit(3));
+    EXPECT_EQ(committed(QStringLiteral("select count(*) from visitas where id=3")).toInt(), 0);
 }
 
 } // namespace
