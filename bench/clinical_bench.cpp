@@ -1,17 +1,22 @@
 // The visit screen in a practice of 100,000 patients and 500,000 visits: opening it on a patient
 // with 500 earlier visits (the practitioner's last visit is that patient's), and moving to the
 // previous and next visit from there. Both are what a practitioner waits for at every patient.
+// The visit diary read again over every visit of the practice (what "Visto", "Pendiente" and
+// "Actualizar diario" do), newest number first and newest moment first, up to the rows a screen
+// shows with every column worked out (target: under 100 ms).
 //
-// The databases are built once and kept in the temporary folder ("pulvana_clinical_bench_2"), so
+// The databases are built once and kept in the temporary folder ("pulvana_clinical_bench_3"), so
 // later runs start at once; delete the folder to build them again.
 
 #include "clinical/paragraphsearch.h"
 #include "clinical/tfvisitas.h"
+#include "clinical/visitdiary.h"
 #include "clinical/visitreporttab.h"
 #include "config/runstate.h"
 #include "db/datamod.h"
 #include "db/dbcreation.h"
 #include "platform/fb/attachment.h"
+#include "platform/fb/dataset.h"
 #include "platform/fb/statement.h"
 #include "platform/fb/transaction.h"
 #include "platform/runtime/uiservice.h"
@@ -19,6 +24,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <functional>
 #include <stdexcept>
@@ -32,7 +38,7 @@ constexpr int kVisits = 500000;
 constexpr int kBusyPatient = 1; // the patient with 500 visits
 
 QString folder() {
-    const QString path = QDir::temp().filePath(QStringLiteral("pulvana_clinical_bench_2"));
+    const QString path = QDir::temp().filePath(QStringLiteral("pulvana_clinical_bench_3"));
     QDir().mkpath(path);
     return path + QLatin1Char('/');
 }
@@ -129,7 +135,8 @@ std::unique_ptr<Tdm> practice() {
             fb::Statement block(tr, QString::fromUtf8(kBuild));
             block.execute({kPatients, kVisits, 500});
         },
-        {"VISITAS_FECHA", "VISITAS_HISTFECHA", "VIS_PAC", "VISITAS_ID_DESC", "PACIENTES_HISTORIA_DESC"});
+        {"VISITAS_FECHA", "VISITAS_FECHA_DESC", "VISITAS_HISTFECHA", "VIS_PAC", "VISITAS_ID_DESC",
+         "PACIENTES_HISTORIA_DESC"});
 }
 
 // Answers nothing: the screen asks no question on these paths, and says nothing worth waiting for.
@@ -184,6 +191,27 @@ void BM_NextVisit(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_NextVisit)->Unit(benchmark::kMillisecond)->Iterations(50);
+
+// The diary of every practitioner and every day, read again and its first 40 rows shown; the
+// argument orders it by the visit's moment (1) or number (0).
+void BM_DiaryReload(benchmark::State& state) {
+    const std::unique_ptr<Tdm> dm = practice();
+    VisitDiary diary(*dm);
+    const QStringList columns = {QStringLiteral("CALCFECHA"),  QStringLiteral("CALCMEDICO"),
+                                 QStringLiteral("CALCAPPNOM"), QStringLiteral("NUMFRA"),
+                                 QStringLiteral("VACIO"),      QStringLiteral("VACIOP"),
+                                 QStringLiteral("CALCDOC"),    QStringLiteral("CALCTIEMPO")};
+    for (auto _ : state) {
+        diary.load({false, 0, 0, state.range(0) == 1});
+        fb::DataSet& rows = diary.IbqDiario();
+        for (int r = 0; r < std::min(40, rows.recordCount()); ++r)
+            for (const QString& column : columns)
+                benchmark::DoNotOptimize(rows.record(r).value(column));
+        if (rows.recordCount() < 40)
+            state.SkipWithError("the diary is short of visits");
+    }
+}
+BENCHMARK(BM_DiaryReload)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 // The report: a patient with 500 visits of nine entries each, and other patients' visits up to
 // 100,000 entries of about 3 KB of RTF; three allergy and two carried-over paragraphs.

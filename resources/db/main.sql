@@ -698,6 +698,8 @@ CREATE DESCENDING INDEX PACIENTES_HISTORIA_DESC ON PACIENTES (HISTORIA);
 ---------------------------------------------------
 CREATE INDEX VISITAS_FECHA ON VISITAS (FECHA);
 ---------------------------------------------------
+CREATE DESCENDING INDEX VISITAS_FECHA_DESC ON VISITAS (FECHA);
+---------------------------------------------------
 CREATE INDEX VISITAS_HISTFECHA ON VISITAS (HISTORIA, FECHA);
 ---------------------------------------------------
 CREATE DESCENDING INDEX VISITAS_ID_DESC ON VISITAS (ID);

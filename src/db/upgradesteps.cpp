@@ -91,6 +91,7 @@ const std::map<QString, QString>& indexes() {
         {"PACIENTES_HISTORIA_DESC",
          "CREATE DESCENDING INDEX PACIENTES_HISTORIA_DESC ON PACIENTES (HISTORIA)"},
         {"VISITAS_FECHA", "CREATE INDEX VISITAS_FECHA ON VISITAS (FECHA)"},
+        {"VISITAS_FECHA_DESC", "CREATE DESCENDING INDEX VISITAS_FECHA_DESC ON VISITAS (FECHA)"},
         {"VISITAS_HISTFECHA", "CREATE INDEX VISITAS_HISTFECHA ON VISITAS (HISTORIA, FECHA)"},
         {"VISITAS_ID_DESC", "CREATE DESCENDING INDEX VISITAS_ID_DESC ON VISITAS (ID)"},
     };
@@ -599,6 +600,9 @@ const std::vector<UpgradeStep>& mainUpgradeSteps() {
          false},
         {114, noIndex("APUNTES_APP1"), {indexStatement(QStringLiteral("APUNTES_APP1"))}, false},
         {115, noIndex("APUNTES_APP2"), {indexStatement(QStringLiteral("APUNTES_APP2"))}, false},
+        // The visit diary lists the newest visits first by their moment: read through the index
+        // in its order instead of sorting every visit of the practice at each reading.
+        {116, noIndex("VISITAS_FECHA_DESC"), {indexStatement(QStringLiteral("VISITAS_FECHA_DESC"))}, false},
     };
     return steps;
 }

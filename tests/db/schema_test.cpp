@@ -141,7 +141,8 @@ TEST_F(SchemaTest, IndexesForeignKeysGeneratorsAndTheView) {
                            "FRACAB_IDVISITA",      "FRACAB_SERIEFACTURA", "FRALIN_IDFRA",
                            "FRALIN_IDVISITA",      "HONORARIOS_MS",       "HORARIOSA_AGFEC",
                            "PACIENTES_APPNOM",     "PACIENTES_APPNOM_AI", "PACIENTES_HISTORIA_DESC",
-                           "VISITAS_FECHA",        "VISITAS_HISTFECHA",   "VISITAS_ID_DESC"}));
+                           "VISITAS_FECHA",        "VISITAS_FECHA_DESC",  "VISITAS_HISTFECHA",
+                           "VISITAS_ID_DESC"}));
     EXPECT_EQ(
         namesOf(
             db,

@@ -217,8 +217,9 @@ TEST_F(UpgradeTest, OlderShapesOfColumnsAreBroughtToTheCurrentOne) {
         "INSERT INTO SERVICIOCIA (ID, CIA, TARIFA, CODIGO) VALUES (1, 1, 0, 'A');"
         "INSERT INTO SERVICIOCIA (ID, CIA, TARIFA, CODIGO) VALUES (2, 1, 0, 'A');"
         "DROP INDEX VISITAS_HISTFECHA; DROP INDEX PACIENTES_APPNOM_AI; DROP INDEX HORARIOSA_AGFEC;"
-        "DROP INDEX VISITAS_ID_DESC; DROP INDEX PACIENTES_HISTORIA_DESC; DROP INDEX FRACAB_SERIEFACTURA;"));
-    EXPECT_EQ(upgrade(), (std::vector<int>{100, 102, 103, 106, 107, 108, 109, 110, 111}))
+        "DROP INDEX VISITAS_ID_DESC; DROP INDEX PACIENTES_HISTORIA_DESC; DROP INDEX FRACAB_SERIEFACTURA;"
+        "DROP INDEX VISITAS_FECHA_DESC;"));
+    EXPECT_EQ(upgrade(), (std::vector<int>{100, 102, 103, 106, 107, 108, 109, 110, 111, 116}))
         << "a constraint the data already breaks is left out rather than stopping the practice";
     const SchemaStructure s = structure();
     EXPECT_EQ(s.columnLength(QStringLiteral("COBCAB"), QStringLiteral("OBS")), 120);
@@ -232,6 +233,7 @@ TEST_F(UpgradeTest, OlderShapesOfColumnsAreBroughtToTheCurrentOne) {
     EXPECT_TRUE(s.indexExists(QStringLiteral("VISITAS_ID_DESC")));
     EXPECT_TRUE(s.indexExists(QStringLiteral("PACIENTES_HISTORIA_DESC")));
     EXPECT_TRUE(s.indexExists(QStringLiteral("FRACAB_SERIEFACTURA")));
+    EXPECT_TRUE(s.indexExists(QStringLiteral("VISITAS_FECHA_DESC")));
     EXPECT_FALSE(run.RestartRequired);
 }
 
