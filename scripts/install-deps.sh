@@ -18,6 +18,8 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     # peers and tools used to look at what the program writes
     xvfb xauth poppler-utils libreoffice-writer libreoffice-calc p7zip-full python3-aiosmtpd
+    # the throw-away certificate authority of the TLS tests
+    openssl
 )
 
 missing=()

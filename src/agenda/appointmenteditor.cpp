@@ -99,6 +99,15 @@ std::optional<QString> AppointmentEditor::secondVisitWarning() {
     return pv::secondVisitWarning(store_.lastVisit(row_.historia, row_.idagenda), row_.fecha, days);
 }
 
+bool AppointmentEditor::markSmsSent() {
+    if (isNew() || before_.smsEnviado != 0)
+        return false;
+    store_.markSmsSent(before_.id);
+    // Read and edited alike now hold the mark, so a later save does not take it for a change.
+    before_.smsEnviado = row_.smsEnviado = 1;
+    return true;
+}
+
 int AppointmentEditor::save(bool queueWeb) {
     row_.horaini = QStringLiteral("%1").arg(row_.horaini.toInt(), 2, 10, QLatin1Char('0'));
     row_.minini = QStringLiteral("%1").arg(row_.minini.toInt(), 2, 10, QLatin1Char('0'));

@@ -39,6 +39,9 @@ public:
     QString problem() const;
     // The warning of a visit too soon after the last one, when there is one.
     std::optional<QString> secondVisitWarning();
+    // After an SMS went out for the saved appointment: its mark, stored when the appointment was
+    // read without it (SMSENVIADO 1, a unit of work of its own). Whether it was unmarked.
+    bool markSmsSent();
     // Saves; the appointment's number. Throws SlotTaken / fb::RowChangedElsewhere / fb::Error.
     int save(bool queueWeb);
 

@@ -241,6 +241,17 @@ void AppointmentStore::update(const AppointmentRow& before, AppointmentRow after
     unit.commit();
 }
 
+bool AppointmentStore::markSmsSent(int id) {
+    fb::UnitOfWork unit(dm_.mainDatabase());
+    const bool marked =
+        fb::execute(unit.main(),
+                    QStringLiteral("update apuntes set smsenviado=1 where id=? and (smsenviado is null or "
+                                   "smsenviado=0)"),
+                    {id}) > 0;
+    unit.commit();
+    return marked;
+}
+
 void AppointmentStore::setDurationIfUnset(int id, int tiempo) {
     fb::UnitOfWork unit(dm_.mainDatabase());
     fb::execute(unit.main(),

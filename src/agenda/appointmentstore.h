@@ -81,6 +81,10 @@ public:
     int insert(AppointmentRow row, bool checkSlot, bool queueWeb);
     // The form's changes (USRMOD/FECMOD stamped), only where the row still holds what was read.
     void update(const AppointmentRow& before, AppointmentRow after, bool queueWeb);
+    // Marks that an SMS was sent for the appointment (SMSENVIADO 1) when it was not marked yet:
+    // a mark, like the day's reminders leave, not a change of the appointment's data. Whether it
+    // was marked now.
+    bool markSmsSent(int id);
     // Sets a duration that was never set (TIEMPO 0).
     void setDurationIfUnset(int id, int tiempo);
     // Deletes an appointment that is still as the day list shows it, with its e-mail log.

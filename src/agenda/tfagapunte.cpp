@@ -2,7 +2,11 @@
 
 #include "common/dialogparts.h"
 #include "config/runstate.h"
+#include "config/tpvconfig.h"
+#include "messaging/smsgateway.h"
+#include "messaging/smsnumber.h"
 #include "messaging/tfagemailver.h"
+#include "messaging/tfsmsuno.h"
 #include "messaging/tfsmsver.h"
 #include "patients/patientsearch.h"
 #include "platform/fb/dataset.h"
@@ -57,10 +61,11 @@ QPushButton* viewButton(QWidget* parent, const char* name, const QString& hint) 
     return button;
 }
 
-QHBoxLayout* besideEachOther(QWidget* field, QWidget* button) {
+QHBoxLayout* besideEachOther(QWidget* field, std::initializer_list<QWidget*> buttons) {
     auto* row = new QHBoxLayout;
     row->addWidget(field);
-    row->addWidget(button);
+    for (QWidget* button : buttons)
+        row->addWidget(button);
     return row;
 }
 
@@ -146,9 +151,13 @@ Tfagapunte::Tfagapunte(Tdm& dm, AppointmentEditor& editor, bool queueWeb, QWidge
     record->addWidget(search);
     record->addStretch(1);
     form->addRow(QStringLiteral("Historia"), record);
+    QPushButton* sendSms = namedButton(this, "BbEnviarSms", QStringLiteral("Enviar"));
+    sendSms->setAutoDefault(false);
+    sendSms->setToolTip(QStringLiteral("Enviar SMS"));
+    connect(sendSms, &QPushButton::clicked, this, &Tfagapunte::enviarSms);
     QPushButton* smsSent = viewButton(this, "BbVerSms", QStringLiteral("SMS enviados"));
     connect(smsSent, &QPushButton::clicked, this, &Tfagapunte::verSms);
-    form->addRow(QStringLiteral("Móvil"), besideEachOther(movil_, smsSent));
+    form->addRow(QStringLiteral("Móvil"), besideEachOther(movil_, {sendSms, smsSent}));
     form->addRow(QStringLiteral("Teléfono"), telefono_);
     form->addRow(QStringLiteral("Seguro"), seguro_);
     form->addRow(QString(), primera_);
@@ -159,7 +168,7 @@ Tfagapunte::Tfagapunte(Tdm& dm, AppointmentEditor& editor, bool queueWeb, QWidge
     QPushButton* emailsSent =
         viewButton(this, "BbVerCorreos", QStringLiteral("Correos electrónicos enviados"));
     connect(emailsSent, &QPushButton::clicked, this, &Tfagapunte::verCorreos);
-    form->addRow(QStringLiteral("Correo electrónico"), besideEachOther(email_, emailsSent));
+    form->addRow(QStringLiteral("Correo electrónico"), besideEachOther(email_, {emailsSent}));
     form->addRow(QStringLiteral("Motivo de consulta"), motivo_);
     form->addRow(QStringLiteral("Observaciones"), obs_);
     if (!editor.isNew()) {
@@ -268,6 +277,28 @@ void Tfagapunte::buscarPaciente(int how) {
     if (link != AppointmentEditor::Link::Linked)
         ui().info(AppointmentEditor::linkMessage(link));
     fromRow();
+}
+
+void Tfagapunte::enviarSms() {
+    if (editor_.isNew()) {
+        ui().info(QStringLiteral("Debe guardar la cita antes de poder mandar un sms"));
+        return;
+    }
+    const TpvConfig& config = TpvConfig::instance();
+    if (!smsConfigured(config.SmsUsu))
+        return;
+    const QString number = ValidarMovil(movil_->text(), true);
+    if (number.isEmpty())
+        return;
+    const AppointmentRow& r = editor_.row();
+    if (!showSmsUno(dm_, config, {number, QStringLiteral("AG1"), r.historia, 0, r.id}, this))
+        return;
+    try {
+        if (editor_.markSmsSent())
+            saved_ = r.id;
+    } catch (const fb::Error& e) {
+        ui().error(e.userText());
+    }
 }
 
 void Tfagapunte::verSms() {

@@ -33,6 +33,9 @@ public:
     // Leaving "Historia".
     bool historiaLeft();
     void buscarPaciente(int how); // 1 surnames, 2 birth date, 3 ID
+    // "Enviar" beside the mobile: an SMS for the saved appointment; the appointment is marked
+    // (and counts as changed) after the first one that went out.
+    void enviarSms();
     // "Ver" beside the mobile and beside the e-mail: what was sent for the saved appointment.
     void verSms();
     void verCorreos();

@@ -28,6 +28,8 @@
 #include "db/datamod.h"
 #include "log/tfverlogs.h"
 #include "log/tpvlog.h"
+#include "messaging/tfsmsuno.h"
+#include "messaging/tfsmsverlog.h"
 #include "patients/customfields.h"
 #include "patients/tfcamposp.h"
 #include "patients/tflistpac.h"
@@ -183,6 +185,12 @@ void registerScreens(TfMenu& menu, StartupSequence& startup) {
         AgendaStore store(Tdm::instance());
         TfAgendasNomed list(store, runState().CurrentUserId, &menu);
         list.exec();
+    });
+    menu.setScreen(QStringLiteral("miEnviarSMS"),
+                   [&menu] { menuEnviarSms(Tdm::instance(), TpvConfig::instance(), &menu); });
+    menu.setScreen(QStringLiteral("miSMSEnviados"), [&menu] {
+        Tfsmsverlog log(Tdm::instance(), &menu);
+        log.exec();
     });
     menu.setScreen(QStringLiteral("miAccesoamenu"), [&menu] {
         TfAccesomenu editor(Tdm::instance(), &menu);

@@ -14,10 +14,13 @@
 #include "common/tpvedfecha.h"
 #include "common/tpvformutils.h"
 #include "config/runstate.h"
+#include "config/tpvconfig.h"
 #include "db/datamod.h"
 #include "db/labeltables.h"
 #include "log/logactions.h"
 #include "log/tpvlog.h"
+#include "messaging/smsnumber.h"
+#include "messaging/tfsmsuno.h"
 #include "messaging/tfsmsver.h"
 #include "patients/customfields.h"
 #include "patients/patientphoto.h"
@@ -897,9 +900,16 @@ void TfVisitas::EnviarSms() {
                   QStringLiteral("Info SMS"));
         return;
     }
-    // Sending arrives with the messaging module; until then the account counts as not configured.
-    ui().info(QStringLiteral("No tiene configurado el envio de sms.") + blankLine(),
-              QStringLiteral("Info SMS"));
+    const TpvConfig& config = TpvConfig::instance();
+    if (!smsConfigured(config.SmsUsu))
+        return;
+    const QString number = ValidarMovil(store_->IbdPac().asString("MOVIL"), true);
+    if (number.isEmpty())
+        return;
+    SmsGateway gateway = SmsGateway::configured(config);
+    TfSmsUno window(dm_, gateway, config.SmsProveedor,
+                    {number, QStringLiteral("VIS"), store_->historia(), store_->visitId(), 0}, this);
+    runDialog(window);
 }
 
 void TfVisitas::VerSms() {

@@ -1,5 +1,6 @@
 #include "messaging/sentmessages.h"
 
+#include "common/tsortcol.h"
 #include "db/datamod.h"
 #include "platform/codec/cp1252.h"
 #include "platform/fb/fieldvalue.h"
@@ -58,6 +59,43 @@ std::vector<SentEmail> SentMessages::emailsOfAppointment(int appointment) {
         out.push_back({moment(r.at(0)), text(r.at(1)), cp1252::decode(fb::value::toBytes(r.at(2))),
                        cp1252::decode(fb::value::toBytes(r.at(3)))});
     return out;
+}
+
+int SentMessages::smsCountBetween(const QDate& from, const QDate& to) {
+    return static_cast<int>(fb::value::toInt64(fb::queryValue(
+        dm_.reading(), QStringLiteral("select count(*) from smslog where fecha>=? and fecha<?"),
+        {from.startOfDay(), to.addDays(1).startOfDay()})));
+}
+
+SmsLogQuery smsLogQuery(const QDate& from, const QDate& to, const TSortCol& sort) {
+    // The last day whole: up to the start of the next one.
+    SmsLogQuery q;
+    q.sql = QStringLiteral("select * from smslog where fecha>=:DESDE and fecha<:HASTA");
+    q.params[QStringLiteral("DESDE")] = from.startOfDay();
+    q.params[QStringLiteral("HASTA")] = to.addDays(1).startOfDay();
+    const QString order = sort.SortSql();
+    if (order.isEmpty())
+        q.sql += QStringLiteral(" order by fecha");
+    else
+        q.sql += order + (sort.ColActiva.compare(QStringLiteral("FECHA"), Qt::CaseInsensitive) == 0
+                              ? QString()
+                              : QStringLiteral(",fecha"));
+    return q;
+}
+
+QString smsOrigin(const QString& tipo, int idtipo1, int idtipo2) {
+    const QString kind = tipo.trimmed();
+    if (kind == u"AG1")
+        return QStringLiteral("Enviado desde la agenda (individual)");
+    if (kind == u"AGM")
+        return QStringLiteral("Enviado desde la agenda (colectivo)");
+    if (kind == u"HIS")
+        return QStringLiteral("Enviado desde la historia nº ") + QString::number(idtipo1);
+    if (kind == u"VIS")
+        return QStringLiteral("Enviado desde la visita ") + QString::number(idtipo2);
+    if (kind == u"SMS")
+        return QStringLiteral("Enviado desde el menú");
+    return QStringLiteral("???");
 }
 
 QString emailContentHtml(const QString& content) {

@@ -6,11 +6,15 @@
 #include "common/tpvcombobox.h"
 #include "common/tpvedfecha.h"
 #include "config/runstate.h"
+#include "config/tpvconfig.h"
 #include "db/connectionloss.h"
 #include "db/datamod.h"
 #include "db/labeltables.h"
 #include "log/logactions.h"
 #include "log/tpvlog.h"
+#include "messaging/smsgateway.h"
+#include "messaging/smsnumber.h"
+#include "messaging/tfsmsuno.h"
 #include "patients/customfields.h"
 #include "patients/patientphoto.h"
 #include "patients/patientrules.h"
@@ -226,11 +230,11 @@ void TfPacientes2::build() {
     QPushButton* custom = namedButton(this, "BbCp", QStringLiteral("C.P."));
     QPushButton* labels = namedButton(this, "BbEtiquetas", QStringLiteral("Imprimir Etiquetas de paciente"));
     QPushButton* sms = namedButton(this, "BbSms", QStringLiteral("Enviar SMS"));
-    sms->setEnabled(false); // SMS sending arrives with the messaging module
     connect(save, &QPushButton::clicked, this, &TfPacientes2::Guardar);
     connect(quit, &QPushButton::clicked, this, &QDialog::reject);
     connect(custom, &QPushButton::clicked, this, &TfPacientes2::CamposPersonalizados);
     connect(labels, &QPushButton::clicked, this, &TfPacientes2::ImprimirEtiquetas);
+    connect(sms, &QPushButton::clicked, this, &TfPacientes2::EnviarSms);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(tabs_);
     layout->addLayout(buttonRow({save, quit}, {custom, labels, sms}));
@@ -239,6 +243,8 @@ void TfPacientes2::build() {
 void TfPacientes2::showNewMode(bool creating) {
     history_->setEnabled(creating);
     findChild<QPushButton*>(QStringLiteral("BbEtiquetas"))->setEnabled(!creating);
+    // A message is logged with the history number: the file must be saved first.
+    findChild<QPushButton*>(QStringLiteral("BbSms"))->setEnabled(!creating);
     for (int tab = 1; tab < tabs_->count(); ++tab)
         tabs_->setTabVisible(tab, !creating);
     tabs_->setCurrentIndex(0);
@@ -541,6 +547,16 @@ void TfPacientes2::ImprimirEtiquetas() {
     fillPatientLabel(labels, pax_.IbdPac().record(pax_.IbdPac().currentRow()));
     askAndPrintLabels(kPatientLabelFile, labels, runState().CopiasEtiPac, runState().ImpEtiPac);
     labels.clear();
+}
+
+void TfPacientes2::EnviarSms() {
+    if (swAlta || !smsConfigured(TpvConfig::instance().SmsUsu))
+        return;
+    const QString number = ValidarMovil(findChild<QLineEdit*>(QStringLiteral("EdMovil"))->text(), true);
+    if (number.isEmpty())
+        return;
+    showSmsUno(pax_.dm(), TpvConfig::instance(),
+               {number, QStringLiteral("HIS"), pax_.IbdPac().asInt("HISTORIA"), 0, 0}, this);
 }
 
 } // namespace pv

@@ -39,6 +39,8 @@ public:
     void EliminarFoto();
     void ImprimirEtiquetas();
     void CamposPersonalizados();
+    // "Enviar SMS": a message to the patient's mobile, logged with the history number.
+    void EnviarSms();
     // Checks the typed history number; false (and the message, and a new proposal) when in use.
     bool checkHistoryNumber();
     void setPhoto(const QByteArray& jpeg);
