@@ -86,7 +86,7 @@ TEST_F(DataSetFetchTest, OpensWithTheFirstBatchAndReadsOnAsItMoves) {
 }
 
 TEST_F(DataSetFetchTest, SortedRefreshedAndWrittenWhilePartlyReadItHoldsTheRowsOfAFullRead) {
-    for (const QString order : {QStringLiteral("id"), QStringLiteral("name desc, id")}) {
+    for (const QString& order : {QStringLiteral("id"), QStringLiteral("name desc, id")}) {
         SCOPED_TRACE(order.toStdString());
         auto ds = opened(order);
         ASSERT_TRUE(ds->moveTo(700));
