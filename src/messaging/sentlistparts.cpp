@@ -1,6 +1,8 @@
 #include "messaging/sentlistparts.h"
 
 #include <QDateTime>
+#include <QGroupBox>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QPlainTextEdit>
 #include <QStringList>
@@ -41,6 +43,18 @@ QPlainTextEdit* sentMessagePane(QWidget* parent, const char* name) {
     pane->setObjectName(QLatin1String(name));
     pane->setReadOnly(true);
     return pane;
+}
+
+QHBoxLayout* smsPanes(QWidget* parent, QPlainTextEdit*& texto, QPlainTextEdit*& resultado) {
+    texto = sentMessagePane(parent, "MemoTexto");
+    resultado = sentMessagePane(parent, "MemoResultado");
+    auto* panes = new QHBoxLayout;
+    for (auto [title, pane] : {std::pair{"Contenido del sms", texto}, std::pair{"Resultado", resultado}}) {
+        auto* box = new QGroupBox(QString::fromUtf8(title), parent);
+        (new QVBoxLayout(box))->addWidget(pane);
+        panes->addWidget(box);
+    }
+    return panes;
 }
 
 QString sentAt(const QDateTime& moment) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 class QDateTime;
+class QHBoxLayout;
 class QPlainTextEdit;
 class QTableWidget;
 class QWidget;
@@ -18,6 +19,9 @@ QTableWidget* sentMessagesGrid(QWidget* parent, const char* name, std::initializ
 // Fills the grid with one line per row, its columns as wide as their texts, the cursor on the first.
 void showSentRows(QTableWidget* grid, const std::vector<QStringList>& rows);
 QPlainTextEdit* sentMessagePane(QWidget* parent, const char* name);
+// The two panes of an SMS side by side, "Contenido del sms" and "Resultado" ("MemoTexto",
+// "MemoResultado"), made into `texto` and `resultado`.
+QHBoxLayout* smsPanes(QWidget* parent, QPlainTextEdit*& texto, QPlainTextEdit*& resultado);
 QString sentAt(const QDateTime& moment);
 
 } // namespace pv

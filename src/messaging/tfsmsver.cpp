@@ -5,7 +5,6 @@
 #include "platform/fb/error.h"
 #include "platform/runtime/uiservice.h"
 
-#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -19,18 +18,10 @@ Tfsmsver::Tfsmsver(Tdm& dm, const SmsFilter& filter, const QString& caption, QWi
     setObjectName(QStringLiteral("Tfsmsver"));
     setWindowTitle(caption);
     grid_ = sentMessagesGrid(this, "DbgSms", {"Fecha", "Móvil", "Remitente"});
-    texto_ = sentMessagePane(this, "MemoTexto");
-    resultado_ = sentMessagePane(this, "MemoResultado");
-    auto* textBox = new QGroupBox(QStringLiteral("Contenido del sms"), this);
-    (new QVBoxLayout(textBox))->addWidget(texto_);
-    auto* answerBox = new QGroupBox(QStringLiteral("Resultado"), this);
-    (new QVBoxLayout(answerBox))->addWidget(resultado_);
+    QHBoxLayout* panes = smsPanes(this, texto_, resultado_);
     QPushButton* quit = namedButton(this, "BbSalir", QStringLiteral("Salir"));
     connect(quit, &QPushButton::clicked, this, &QDialog::reject);
 
-    auto* panes = new QHBoxLayout;
-    panes->addWidget(textBox);
-    panes->addWidget(answerBox);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(grid_, 1);
     layout->addLayout(panes);

@@ -126,12 +126,7 @@ Tfsmsverlog::Tfsmsverlog(Tdm& dm, QWidget* parent) : QDialog(parent), dm_(dm) {
                 showCurrent();
             });
 
-    texto_ = sentMessagePane(this, "MemoTexto");
-    resultado_ = sentMessagePane(this, "MemoResultado");
-    auto* textBox = new QGroupBox(QStringLiteral("Contenido del sms"), this);
-    (new QVBoxLayout(textBox))->addWidget(texto_);
-    auto* answerBox = new QGroupBox(QStringLiteral("Resultado"), this);
-    (new QVBoxLayout(answerBox))->addWidget(resultado_);
+    QHBoxLayout* panes = smsPanes(this, texto_, resultado_);
     informacion_ = new QLabel(this);
     informacion_->setObjectName(QStringLiteral("LbInformacion"));
     auto* infoBox = new QGroupBox(QStringLiteral("Información SMS"), this);
@@ -144,9 +139,6 @@ Tfsmsverlog::Tfsmsverlog(Tdm& dm, QWidget* parent) : QDialog(parent), dm_(dm) {
     dates->addWidget(hasta_);
     dates->addWidget(ver);
     dates->addStretch(1);
-    auto* panes = new QHBoxLayout;
-    panes->addWidget(textBox);
-    panes->addWidget(answerBox);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(dates);
     layout->addWidget(grid_, 1);
