@@ -252,6 +252,18 @@ bool AppointmentStore::markSmsSent(int id) {
     return marked;
 }
 
+void AppointmentStore::markSmsSent(const std::vector<int>& ids) {
+    if (ids.empty())
+        return;
+    fb::UnitOfWork unit(dm_.mainDatabase());
+    for (int id : ids)
+        fb::execute(unit.main(),
+                    QStringLiteral("update apuntes set smsenviado=1 where id=? and (smsenviado is null or "
+                                   "smsenviado=0)"),
+                    {id}, fb::Reuse::Keep);
+    unit.commit();
+}
+
 void AppointmentStore::setDurationIfUnset(int id, int tiempo) {
     fb::UnitOfWork unit(dm_.mainDatabase());
     fb::execute(unit.main(),

@@ -85,6 +85,9 @@ public:
     // a mark, like the day's reminders leave, not a change of the appointment's data. Whether it
     // was marked now.
     bool markSmsSent(int id);
+    // The same mark on every appointment a day's reminders reached, as one unit of work: all
+    // marked, or none. An appointment deleted meanwhile is passed over.
+    void markSmsSent(const std::vector<int>& ids);
     // Sets a duration that was never set (TIEMPO 0).
     void setDurationIfUnset(int id, int tiempo);
     // Deletes an appointment that is still as the day list shows it, with its e-mail log.

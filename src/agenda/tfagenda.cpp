@@ -101,7 +101,13 @@ TfAgenda::TfAgenda(Tdm& dm, const BookContext& context, CopyPaste* buffer, QWidg
     QPushButton* templates = button(this, "BbPlantillas", QStringLiteral("Plantillas"));
     auto* templatesMenu = new QMenu(templates);
     templatesMenu->addAction(QStringLiteral("Plantilla Citas"), this, &TfAgenda::PlantillaCitas);
+    templatesMenu->addAction(QStringLiteral("Plantillas SMS"), this, &TfAgenda::PlantillasSms);
     templates->setMenu(templatesMenu);
+    QPushButton* send = button(this, "BbEnviar", QStringLiteral("Enviar"));
+    auto* sendMenu = new QMenu(send);
+    sendMenu->setObjectName(QStringLiteral("MnEnviar"));
+    sendMenu->addAction(QStringLiteral("Enviar SMS"), this, &TfAgenda::EnviarSms);
+    send->setMenu(sendMenu);
 
     calendar_ = new TfrCalendario(this);
     calendar_->setMinimumSize(300, 250);
@@ -203,7 +209,7 @@ TfAgenda::TfAgenda(Tdm& dm, const BookContext& context, CopyPaste* buffer, QWidg
 
     auto* toolbar = new QHBoxLayout;
     toolbar->addWidget(agendas_);
-    for (QPushButton* b : {today_, nextFree, searchToggle_, find, print, setup, holidays, templates})
+    for (QPushButton* b : {today_, nextFree, searchToggle_, find, print, send, setup, holidays, templates})
         toolbar->addWidget(b);
     toolbar->addStretch(1);
     auto* left = new QVBoxLayout;

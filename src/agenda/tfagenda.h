@@ -10,6 +10,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QDialog;
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
@@ -112,6 +113,14 @@ public:
     void Configuracion();
     void Festivos();
     void PlantillaCitas();
+    // "Plantillas SMS": the practice's SMS texts.
+    void PlantillasSms();
+    // "Enviar SMS": a reminder to every patient of the shown day with a mobile number, from a
+    // chosen text, reviewed and sent in the bulk window; the appointments reached are marked.
+    void EnviarSms();
+    // Where the SMS windows open (modally by default): tests drive them themselves.
+    using DialogRunner = std::function<void(QDialog& window)>;
+    void setDialogRunner(DialogRunner runner) { dialogRunner_ = std::move(runner); }
     // Reads the shown day again (and its count); the cursor stays on its appointment or time.
     void refresh();
     // What another tab changed: reloads the shown day when it is one of them and recounts them.
@@ -194,6 +203,7 @@ private:
     CopyPaste ownBuffer_;
     CopyPaste* buffer_ = nullptr;
     FormRunner formRunner_;
+    DialogRunner dialogRunner_;
     std::unique_ptr<AppointmentStore> appointments_;
 };
 

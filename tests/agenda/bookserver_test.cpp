@@ -6,6 +6,8 @@
 // and an agenda deleted elsewhere leaves the tab working and takes no blocking text.
 
 #include "agendatestdata.h"
+#include "messaging/smsfixture.h"
+#include "support/programfolder.h"
 #include "support/serverdatabases.h"
 #include "support/widgets.h"
 
@@ -23,6 +25,8 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTableView>
 #include <QTemporaryDir>
 
@@ -361,6 +365,58 @@ TEST_F(BookTwoWorkstationsTest, ABlockingTextIsNeverWrittenToAnAgendaDeletedElse
     EXPECT_EQ(count(QStringLiteral("select count(*) from apuntes")), 0) << "no rows of a missing agenda";
     EXPECT_EQ(count(QStringLiteral("select count(*) from wagenda")), 0);
     EXPECT_GT(ui->shown().size(), 1u) << "the user is told why nothing was written";
+}
+
+} // namespace
+
+namespace {
+
+// One workstation sends the day's reminders while the other deleted one of its appointments: the
+// messages of the list the user reviewed go out, and the marks pass over the deleted appointment.
+class BookRemindersTwoWorkstationsTest : public BookTwoWorkstationsTest {
+protected:
+    void SetUp() override {
+        BookTwoWorkstationsTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        sms.install(smsFolder);
+        sms.peer.answerByDefault({200, "Res=1"});
+    }
+    void TearDown() override {
+        sms.config.reset();
+        BookTwoWorkstationsTest::TearDown();
+    }
+    void giveMobile(int id, const char* movil) {
+        sql(QStringLiteral("update apuntes set movil=? where id=?"), {QString::fromLatin1(movil), id});
+    }
+
+    pvtest::ProgramFolder smsFolder{pvtest::ProgramFolder::Databases::None};
+    pvtest::SmsAccountSetup sms;
+};
+
+TEST_F(BookRemindersTwoWorkstationsTest, TheMarksPassOverAnAppointmentDeletedElsewhere) {
+    const int ana = bookOn(*a, kToday, "09:00", QStringLiteral("ANA"));
+    const int eva = bookOn(*a, kToday, "10:00", QStringLiteral("EVA"));
+    giveMobile(ana, "654321987");
+    giveMobile(eva, "611222333");
+    TfAgenda& mine = open(*a);
+    open(*b);
+    sql(QStringLiteral("delete from apuntes where id=?"), {eva});
+    mine.setDialogRunner([](QDialog& window) {
+        if (window.objectName() == u"Tfplsms") {
+            child<QPlainTextEdit>(window, "MemoTexto")->setPlainText(QStringLiteral("Cita a las [Hora]"));
+            child<QPushButton>(window, "BbContinuar")->click();
+        } else {
+            child<QPushButton>(window, "BbEnviar")->click();
+        }
+    });
+    mine.EnviarSms();
+    EXPECT_TRUE(ui->shown().empty()) << ui->texts().join(u'|').toStdString();
+    EXPECT_EQ(count(QStringLiteral("select smsenviado from apuntes where id=?"), {ana}), 1);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from apuntes where id=?"), {eva}), 0);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from smslog where tipo='AGM'")), 2);
+    b->tab->refresh();
+    EXPECT_EQ(b->tab->grid().model()->index(0, DayListModel::Sms).data().toString(), QStringLiteral("Sms"));
 }
 
 } // namespace

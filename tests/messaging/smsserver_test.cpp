@@ -12,6 +12,8 @@
 #include "agenda/tfagapunte.h"
 #include "messaging/sentmessages.h"
 #include "messaging/smslogstore.h"
+#include "messaging/smsplanstore.h"
+#include "messaging/tfplsms.h"
 #include "platform/fb/error.h"
 
 using namespace pv;
@@ -134,6 +136,62 @@ TEST_F(SmsTwoWorkstationsTest, TheMarkOfOneWorkstationDoesNotStopTheOthersSave) 
     EXPECT_EQ(committed(QStringLiteral("select smsenviado from apuntes where id=?"), {id}).toInt(), 1);
     EXPECT_EQ(smsLog(), QStringList({QStringLiteral("AG1 0 0 %1 699000111 |Recordatorio|Res=1").arg(id),
                                      QStringLiteral("AG1 0 0 %1 699000111 |Recordatorio 2|Res=1").arg(id)}));
+}
+
+} // namespace
+
+namespace {
+
+// Two workstations keeping the SMS templates in their template windows.
+class SmsTemplatesTwoWorkstationsTest : public SmsTwoWorkstationsTest {
+protected:
+    static QPlainTextEdit* editor(const Tfplsms& w) { return child<QPlainTextEdit>(w, "MemoTexto"); }
+    QStringList stored() {
+        QStringList out;
+        for (const SmsPlan& p : SmsPlanStore(mine->dm).list())
+            out << p.nombre + u'=' + p.texto;
+        return out;
+    }
+};
+
+TEST_F(SmsTemplatesTwoWorkstationsTest, DisjointEditsSurviveAndAnOverlappingOneIsReportedToTheSecond) {
+    sql(QStringLiteral("delete from smsplan"));
+    SmsPlanStore(other->dm).add(QStringLiteral("Aviso"), QStringLiteral("Texto"));
+    Tfplsms theirs(other->dm, true);
+    Tfplsms ours(mine->dm, true);
+
+    ui->thenInput(QStringLiteral("Aviso de cita"));
+    child<QPushButton>(theirs, "BbRenombrar")->click();
+    ui->clear();
+    editor(ours)->setPlainText(QStringLiteral("Su cita es mañana"));
+    child<QPushButton>(ours, "BbGuardar")->click();
+    EXPECT_TRUE(ui->shown().empty()) << ui->texts().join(u'|').toStdString();
+    EXPECT_EQ(stored(), QStringList({"Aviso de cita=Su cita es mañana"}));
+
+    editor(theirs)->setPlainText(QStringLiteral("Lo de ellos"));
+    child<QPushButton>(theirs, "BbGuardar")->click(); // read before our save: refused
+    ASSERT_EQ(ui->shown().size(), 1u);
+    EXPECT_EQ(ui->shown().front().kind, MessageKind::Error);
+    EXPECT_EQ(stored(), QStringList({"Aviso de cita=Su cita es mañana"}));
+    EXPECT_EQ(editor(theirs)->toPlainText(), QStringLiteral("Lo de ellos"));
+    child<QPushButton>(theirs, "BbGuardar")->click(); // now told, and over what is there now
+    EXPECT_EQ(stored(), QStringList({"Aviso de cita=Lo de ellos"}));
+}
+
+TEST_F(SmsTemplatesTwoWorkstationsTest, ATemplateDeletedElsewhereIsNeverSavedSilently) {
+    sql(QStringLiteral("delete from smsplan"));
+    SmsPlanStore(other->dm).add(QStringLiteral("Aviso"), QStringLiteral("Texto"));
+    Tfplsms theirs(other->dm, true);
+    Tfplsms ours(mine->dm, true);
+    ui->thenAnswer(Answer::Yes);
+    child<QPushButton>(theirs, "BbEliminar")->click();
+    editor(ours)->setPlainText(QStringLiteral("Mío"));
+    child<QPushButton>(ours, "BbGuardar")->click();
+    EXPECT_EQ(ui->shown().back().kind, MessageKind::Error);
+    EXPECT_TRUE(stored().isEmpty());
+    ui->thenInput(QStringLiteral("Recuperada"));
+    child<QPushButton>(ours, "BbGuardar")->click();
+    EXPECT_EQ(stored(), QStringList({"Recuperada=Mío"}));
 }
 
 } // namespace
