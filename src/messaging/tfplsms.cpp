@@ -2,6 +2,7 @@
 
 #include "common/dialogparts.h"
 #include "config/runstate.h"
+#include "messaging/smslength.h"
 #include "platform/fb/dataset.h"
 #include "platform/fb/error.h"
 #include "platform/runtime/uiservice.h"
@@ -16,20 +17,6 @@
 #include <QVBoxLayout>
 
 namespace pv {
-
-namespace {
-
-// One message holds 160 characters; a longer text goes as several and costs more.
-constexpr int kOneMessage = 160;
-
-void paintText(QWidget* widget, bool red) {
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::Text,
-                     red ? QColor(Qt::red) : QApplication::palette(widget).color(QPalette::Text));
-    widget->setPalette(palette);
-}
-
-} // namespace
 
 Tfplsms::Tfplsms(Tdm& dm, bool pswModoMant, QWidget* parent)
     : QDialog(parent), store_(dm), mantenimiento_(pswModoMant) {
@@ -144,8 +131,8 @@ void Tfplsms::textChanged() {
     const int length = static_cast<int>(editor_->toPlainText().size());
     frame_->setTitle(QStringLiteral("Texto del SMS") +
                      QStringLiteral(" (%1 carácteres antes de reemplazar variables) ").arg(length));
-    const bool over = length > kOneMessage;
-    paintText(editor_, over);
+    const bool over = length > kSmsLength;
+    paintOverLength(editor_, QPalette::Text, over);
     if (!loading_) {
         changed_ = true;
         if (over)

@@ -3,6 +3,7 @@
 #include "common/dialogparts.h"
 #include "config/runstate.h"
 #include "config/tpvconfig.h"
+#include "messaging/smslength.h"
 #include "messaging/smslogstore.h"
 #include "messaging/smsnumber.h"
 #include "platform/fb/error.h"
@@ -19,19 +20,6 @@
 #include <QVBoxLayout>
 
 namespace pv {
-
-namespace {
-
-// One message holds 160 characters; a longer text goes as several and costs more.
-constexpr int kOneMessage = 160;
-
-void paint(QWidget* widget, QPalette::ColorRole role, bool red) {
-    QPalette palette = widget->palette();
-    palette.setColor(role, red ? QColor(Qt::red) : QApplication::palette(widget).color(role));
-    widget->setPalette(palette);
-}
-
-} // namespace
 
 TfSmsUno::TfSmsUno(Tdm& dm, SmsGateway& gateway, int provider, SmsUnoParams params, QWidget* parent)
     : QDialog(parent), dm_(dm), gateway_(gateway), provider_(provider), params_(std::move(params)) {
@@ -74,10 +62,10 @@ TfSmsUno::TfSmsUno(Tdm& dm, SmsGateway& gateway, int provider, SmsUnoParams para
 
 void TfSmsUno::textChanged() {
     const int length = static_cast<int>(texto_->toPlainText().size());
-    quedan_->setText(QStringLiteral("Quedan %1 caracteres").arg(kOneMessage - length));
-    const bool over = length > kOneMessage;
-    paint(quedan_, QPalette::WindowText, over);
-    paint(texto_, QPalette::Text, over);
+    quedan_->setText(QStringLiteral("Quedan %1 caracteres").arg(kSmsLength - length));
+    const bool over = length > kSmsLength;
+    paintOverLength(quedan_, QPalette::WindowText, over);
+    paintOverLength(texto_, QPalette::Text, over);
     if (over)
         QApplication::beep();
 }

@@ -3,6 +3,7 @@
 #include "common/dialogparts.h"
 #include "config/runstate.h"
 #include "messaging/smsgateway.h"
+#include "messaging/smslength.h"
 #include "messaging/smslogstore.h"
 #include "messaging/smsnumber.h"
 #include "platform/fb/error.h"
@@ -23,9 +24,6 @@ namespace pv {
 
 namespace {
 
-// One message holds 160 characters; a longer one is not sent from this list.
-constexpr int kOneMessage = 160;
-
 enum Column { Enviar, Movil, Paciente, Tamano, Resultado };
 
 QTableWidgetItem* cell(const QString& text, const QColor& colour = {}) {
@@ -34,13 +32,6 @@ QTableWidgetItem* cell(const QString& text, const QColor& colour = {}) {
     if (colour.isValid())
         item->setForeground(colour);
     return item;
-}
-
-void paintText(QWidget* widget, bool red) {
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::Text,
-                     red ? QColor(Qt::red) : QApplication::palette(widget).color(QPalette::Text));
-    widget->setPalette(palette);
 }
 
 } // namespace
@@ -120,7 +111,7 @@ TfSmsVarios::TfSmsVarios(Tdm& dm, SmsGateway& gateway, int provider, SmsBulkList
 
 void TfSmsVarios::showRow(int row) {
     const SmsBulkRow& r = rows_[row];
-    const bool fits = r.TEXTO.size() <= kOneMessage;
+    const bool fits = r.TEXTO.size() <= kSmsLength;
     grid_->setItem(row, Enviar, cell(r.SWENVIAR ? QStringLiteral("✔") : QString()));
     grid_->setItem(row, Movil, cell(r.MOVIL, r.SWMOVILOK ? QColor(Qt::darkGreen) : QColor(Qt::red)));
     grid_->setItem(row, Paciente, cell(r.NOMBRE));
@@ -168,8 +159,8 @@ void TfSmsVarios::sizeChanged() {
     const int length = static_cast<int>(message_->toPlainText().size());
     size_->setText(editing_ ? QStringLiteral("Tamaño sms : %1 carácteres. Pulse Tab para salir.").arg(length)
                             : QStringLiteral("Tamaño sms : %1 carácteres").arg(length));
-    const bool over = length > kOneMessage;
-    paintText(message_, editing_ && over);
+    const bool over = length > kSmsLength;
+    paintOverLength(message_, QPalette::Text, editing_ && over);
     if (editing_ && over)
         QApplication::beep();
 }
@@ -224,7 +215,7 @@ int TfSmsVarios::EnviarSMS() {
         SmsBulkRow& r = rows_[i];
         if (!r.SWMOVILOK || !r.SWENVIAR)
             continue;
-        if (r.TEXTO.size() > kOneMessage) {
+        if (r.TEXTO.size() > kSmsLength) {
             ++tooLong;
             continue;
         }
