@@ -96,12 +96,7 @@ void VisitDiaryTab::build() {
     grid_->setObjectName(QStringLiteral("DbgDiario"));
     model_ = new VisitDiaryModel(&store_->IbqDiario(), this);
     grid_->setModel(model_);
-    grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grid_->setSelectionMode(QAbstractItemView::SingleSelection);
-    grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grid_->setAlternatingRowColors(true);
-    grid_->verticalHeader()->hide();
-    grid_->horizontalHeader()->setStretchLastSection(true);
+    browseRows(grid_);
     grid_->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(grid_, &QTableView::doubleClicked, this,
             [this](const QModelIndex& index) { openRow(index.row(), index.column()); });

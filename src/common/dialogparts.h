@@ -11,10 +11,14 @@ class QHBoxLayout;
 class QLineEdit;
 class QPoint;
 class QPushButton;
+class QTableView;
 class QWidget;
 
 namespace pv {
 
+// A grid that only shows rows: one whole row chosen at a time, alternate shading, no row numbers,
+// the last column taking the width left, nothing edited in place.
+void browseRows(QTableView* grid);
 // A push button known by its object name (tests and favourites find controls by name).
 QPushButton* namedButton(QWidget* parent, const char* name, const QString& caption);
 // For a window whose text boxes act on Enter themselves (a search, an entry added to a list): its

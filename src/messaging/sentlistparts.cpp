@@ -1,5 +1,7 @@
 #include "messaging/sentlistparts.h"
 
+#include "common/dialogparts.h"
+
 #include <QDateTime>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -17,12 +19,7 @@ QTableWidget* sentMessagesGrid(QWidget* parent, const char* name, std::initializ
     for (const char* title : titles)
         headers << QString::fromUtf8(title);
     grid->setHorizontalHeaderLabels(headers);
-    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    grid->setAlternatingRowColors(true);
-    grid->verticalHeader()->hide();
-    grid->horizontalHeader()->setStretchLastSection(true);
+    browseRows(grid);
     return grid;
 }
 

@@ -111,12 +111,7 @@ Tfsmsverlog::Tfsmsverlog(Tdm& dm, QWidget* parent) : QDialog(parent), dm_(dm) {
     auto* shown = new SmsLogGridModel(*rows_, grid_);
     shown->setSourceModel(model_.get());
     grid_->setModel(shown);
-    grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grid_->setSelectionMode(QAbstractItemView::SingleSelection);
-    grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grid_->setAlternatingRowColors(true);
-    grid_->verticalHeader()->hide();
-    grid_->horizontalHeader()->setStretchLastSection(true);
+    browseRows(grid_);
     grid_->horizontalHeader()->setSectionsClickable(true);
     connect(grid_->horizontalHeader(), &QHeaderView::sectionClicked, this, &Tfsmsverlog::sortBy);
     connect(grid_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,

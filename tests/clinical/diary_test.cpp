@@ -405,13 +405,12 @@ TEST_F(DiaryScreenTest, ADoubleClickOpensTheVisitOnTheTabOfItsCell) {
 
 TEST_F(DiaryScreenTest, ADefaultTabTheUserCannotSeeIsExplained) {
     sql(QStringLiteral("update medicos set permisos='SNSNNNNNN' where id=?"), {kPerez}); // diary and report
-    const int visit = addVisit(kAna, kNow.addDays(-1));
+    addVisit(kAna, kNow.addDays(-1));
     open(perez(), 0);
     ui->clear();
     diary().openRow(0, column("Fac"));
     EXPECT_EQ(ui->texts(), QStringList{noDiaryTabMessage(QStringLiteral("Visita"))});
     EXPECT_EQ(screen->tabs().currentIndex(), static_cast<int>(VisitTab::Diario));
-    (void)visit;
 }
 
 TEST_F(DiaryScreenTest, TheHistoryFilter) {
