@@ -4,11 +4,9 @@
 #include "config/tpvconfig.h"
 #include "messaging/smsanswers.h"
 #include "platform/ini/inifile.h"
+#include "platform/runtime/busy.h"
 #include "platform/runtime/uiservice.h"
 
-#include <QCoreApplication>
-#include <QEventLoop>
-#include <QTimer>
 #include <chrono>
 #include <thread>
 
@@ -17,19 +15,6 @@ namespace pv {
 namespace {
 
 const QString kInfoSms = QStringLiteral("Info SMS");
-
-// Waits without freezing the screen: it keeps painting, while clicks and keys wait.
-void pauseKeepingScreen(int ms) {
-    if (ms <= 0)
-        return;
-    if (!QCoreApplication::instance()) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-        return;
-    }
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
-}
 
 QString notDefined(const char* what, int provider) {
     return QLatin1String(what) + QStringLiteral(" : no esta definido el proveedor nº ") +
@@ -51,6 +36,10 @@ bool smsConfigured(const QString& smsUsu, bool fromMenu) {
 SmsGateway::SmsGateway(SmsAccount account, SmsGatewaySettings settings)
     : account_(std::move(account)), settings_(std::move(settings)) {}
 
+QEventLoop::ProcessEventsFlags SmsGateway::waitingEvents() const {
+    return answersUserWhileWaiting_ ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents;
+}
+
 SmsGateway SmsGateway::configured(const TpvConfig& config) {
     return SmsGateway({config.SmsUsu, config.SmsPwd}, SmsGatewaySettings::read(IniFile(config.iniPath())));
 }
@@ -64,11 +53,13 @@ QString SmsGateway::post(int provider, const GatewayRequest& request, bool& fail
             .arg(provider);
     const QUrl url(base + request.path);
     http::Client client(settings_.http);
-    const BusyIndicator busy;
-    const http::Response response =
-        request.multipart
-            ? client.postMultipart(url, {{QStringLiteral("xml"), request.xml, request.contentType}})
-            : client.postForm(url, request.fields, request.contentType);
+    const http::Response response = whileBusy(
+        [&] {
+            return request.multipart ? client.postMultipart(
+                                           url, {{QStringLiteral("xml"), request.xml, request.contentType}})
+                                     : client.postForm(url, request.fields, request.contentType);
+        },
+        waitingEvents());
     if (!response.ok)
         return response.error;
     failed = false;
@@ -82,17 +73,18 @@ QString SmsGateway::EnvioSMS(int provider, const QString& sender, const QString&
         return {};
     }
     if (provider == 2) {
-        const BusyIndicator busy;
-        pauseKeepingScreen(testProviderPauseMs_);
+        const int pause = testProviderPauseMs_;
+        whileBusy([pause] { std::this_thread::sleep_for(std::chrono::milliseconds(pause)); },
+                  waitingEvents());
         return QStringLiteral("OK");
     }
     const GatewayRequest request = sendingRequest(provider, account_, settings_, sender, number, text);
     if (!request.refusal.isEmpty())
         return request.refusal;
+    // A request that failed answers why, for every provider, so the user reads it in the
+    // failure message and in the bulk list; no such text is ever taken for an acceptance.
     bool failed = false;
-    const QString answer = post(provider, request, failed);
-    // Provider 3 answers nothing when it could not be reached.
-    return failed && provider == 3 ? QString() : answer;
+    return post(provider, request, failed);
 }
 
 bool SmsGateway::ValidarEnvio(int provider, const QString& answer, bool showMessages) {

@@ -1,5 +1,6 @@
 #include "messaging/smsplanstore.h"
 
+#include "config/runstate.h"
 #include "db/datamod.h"
 #include "platform/fb/dataset.h"
 #include "platform/fb/fieldvalue.h"
@@ -26,6 +27,25 @@ void writeColumn(fb::Transaction& tr, const char* column, int id, const QString&
                                              : fb::RowChangedElsewhere::Kind::Deleted);
 }
 
+// A name or text longer than its column is refused whole, before anything is written: cutting it
+// would keep a template the user never wrote.
+void checkLength(const QString& what, const QString& value, int length) {
+    if (value.size() > length)
+        throw fb::Error(QStringLiteral("%1 de la plantilla tiene %2 caracteres y caben %3.")
+                            .arg(what)
+                            .arg(value.size())
+                            .arg(length) +
+                        blankLine() + QStringLiteral("Acórtelo para poder guardarlo."));
+}
+
+void checkName(const QString& nombre) {
+    checkLength(QStringLiteral("El nombre"), nombre, SmsPlanStore::kNameLength);
+}
+
+void checkText(const QString& texto) {
+    checkLength(QStringLiteral("El texto"), texto, SmsPlanStore::kTextLength);
+}
+
 } // namespace
 
 SmsPlanStore::SmsPlanStore(Tdm& dm) : dm_(dm) {}
@@ -40,23 +60,27 @@ std::vector<SmsPlan> SmsPlanStore::list() {
 }
 
 int SmsPlanStore::add(const QString& nombre, const QString& texto) {
+    checkName(nombre);
+    checkText(texto);
     fb::UnitOfWork unit(dm_.mainDatabase());
     const int id = static_cast<int>(fb::nextGeneratorValue(unit.main(), QStringLiteral("IDSMSPLAN")));
     fb::execute(unit.main(), QStringLiteral("insert into smsplan (id, nombre, texto) values (?, ?, ?)"),
-                {id, nombre.left(kNameLength), texto.left(kTextLength)});
+                {id, nombre, texto});
     unit.commit();
     return id;
 }
 
 void SmsPlanStore::saveText(int id, const QString& before, const QString& texto) {
+    checkText(texto);
     fb::UnitOfWork unit(dm_.mainDatabase());
-    writeColumn(unit.main(), "texto", id, before, texto.left(kTextLength));
+    writeColumn(unit.main(), "texto", id, before, texto);
     unit.commit();
 }
 
 void SmsPlanStore::rename(int id, const QString& before, const QString& nombre) {
+    checkName(nombre);
     fb::UnitOfWork unit(dm_.mainDatabase());
-    writeColumn(unit.main(), "nombre", id, before, nombre.left(kNameLength));
+    writeColumn(unit.main(), "nombre", id, before, nombre);
     unit.commit();
 }
 

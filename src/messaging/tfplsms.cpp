@@ -203,7 +203,7 @@ void Tfplsms::GuardarCambios() {
     }
     const SmsPlan read = *plan;
     if (write([&] { store_.saveText(read.id, read.texto, text); })) {
-        plans_[currentRow_].texto = text.left(SmsPlanStore::kTextLength);
+        plans_[currentRow_].texto = text;
         changed_ = false;
         updateActions();
     }

@@ -17,6 +17,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -68,9 +69,13 @@ TfSmsVarios::TfSmsVarios(Tdm& dm, SmsGateway& gateway, int provider, SmsBulkList
     QPushButton* saldo = namedButton(this, "BbSaldo", QStringLiteral("Saldo SMS"));
     QPushButton* enviar = namedButton(this, "BbEnviar", QStringLiteral("Enviar SMS"));
     QPushButton* salir = namedButton(this, "BbSalir", QStringLiteral("Salir"));
+    cancelar_ = namedButton(this, "BbCancelar", QStringLiteral("Cancelar"));
+    cancelar_->setEnabled(false);
     buttons_ = {editar, saldo, enviar, salir};
     for (QPushButton* b : buttons_)
         b->setAutoDefault(false);
+    cancelar_->setAutoDefault(false);
+    connect(cancelar_, &QPushButton::clicked, this, &TfSmsVarios::Cancelar);
     connect(editar, &QPushButton::clicked, this, &TfSmsVarios::editarSms);
     connect(saldo, &QPushButton::clicked, this, &TfSmsVarios::Saldo);
     connect(enviar, &QPushButton::clicked, this, &TfSmsVarios::EnviarSMS);
@@ -87,7 +92,7 @@ TfSmsVarios::TfSmsVarios(Tdm& dm, SmsGateway& gateway, int provider, SmsBulkList
     layout->addWidget(new QLabel(QStringLiteral("Resultado del envio"), this));
     layout->addWidget(answer_, 1);
     layout->addWidget(progress_);
-    layout->addLayout(buttonRow({salir}, {enviar, saldo, editar}));
+    layout->addLayout(buttonRow({salir}, {enviar, cancelar_, saldo, editar}));
     resize(720, 560);
 
     // Every number is checked once, quietly: a valid one is ticked and kept as the gateway takes it.
@@ -148,7 +153,8 @@ void TfSmsVarios::showCurrent() {
 }
 
 void TfSmsVarios::toggle(int row) {
-    if (row < 0 || row >= static_cast<int>(rows_.size()))
+    // What a run sends is what was ticked when it started.
+    if (sending_ || row < 0 || row >= static_cast<int>(rows_.size()))
         return;
     rows_[row].SWENVIAR = !rows_[row].SWENVIAR;
     showRow(row);
@@ -191,9 +197,46 @@ bool TfSmsVarios::eventFilter(QObject* watched, QEvent* event) {
     return QDialog::eventFilter(watched, event);
 }
 
-void TfSmsVarios::setButtonsEnabled(bool enabled) {
+void TfSmsVarios::setSending(bool sending) {
+    sending_ = sending;
+    cancelRequested_ = false;
     for (QPushButton* b : buttons_)
-        b->setEnabled(enabled);
+        b->setEnabled(!sending);
+    cancelar_->setEnabled(sending);
+    progress_->resetFormat();
+    // Between and during the requests the window answers its "Cancelar" and the close.
+    gateway_.setAnswersUserWhileWaiting(sending);
+}
+
+void TfSmsVarios::Cancelar() {
+    if (!sending_ || cancelRequested_)
+        return;
+    cancelRequested_ = true;
+    cancelar_->setEnabled(false);
+    progress_->setFormat(QStringLiteral("Cancelando el envío..."));
+}
+
+void TfSmsVarios::reject() {
+    if (!sending_) {
+        QDialog::reject();
+        return;
+    }
+    if (!cancelRequested_ &&
+        !ui().confirm(
+            QStringLiteral("Se están enviando los sms.") + blankLine() +
+                QStringLiteral("¿ Desea cancelar el envío ?") + lineBreak() +
+                QStringLiteral("Se terminará el sms que se está enviando y los demás no se enviarán."),
+            QStringLiteral("Atención"), Answer::No))
+        return;
+    closeWhenStopped_ = true;
+    Cancelar();
+}
+
+void TfSmsVarios::reportCancelled(int sent, int unsent) {
+    ui().info(QStringLiteral("Se ha cancelado el envío.") + blankLine() +
+                  QStringLiteral("Sms enviados : %1").arg(sent) + lineBreak() +
+                  QStringLiteral("Sms sin enviar : %1").arg(unsent),
+              QStringLiteral("Info SMS"));
 }
 
 bool TfSmsVarios::Saldo() {
@@ -201,47 +244,59 @@ bool TfSmsVarios::Saldo() {
 }
 
 int TfSmsVarios::EnviarSMS() {
+    if (sending_)
+        return 0;
     if (editing_)
         finishEditing();
-    setButtonsEnabled(false);
-    progress_->setRange(0, static_cast<int>(rows_.size()));
     SmsLogStore log(dm_);
-    int tooLong = 0;
+    int tooLong = 0, sent = 0, unsent = 0;
+    bool cancelled = false;
     QStringList unstorable, logFailures;
-    for (int i = 0; i < static_cast<int>(rows_.size()); ++i) {
-        progress_->setValue(i);
-        // The screen paints, and the user sees each answer, between one request and the next.
-        QApplication::processEvents();
-        SmsBulkRow& r = rows_[i];
-        if (!r.SWMOVILOK || !r.SWENVIAR)
-            continue;
-        if (r.TEXTO.size() > kSmsLength) {
-            ++tooLong;
-            continue;
-        }
-        // A message is logged once it went out: one whose text the log could not keep is not sent.
-        if (!log.unstorableCharacters(r.TEXTO, {}).isEmpty()) {
-            unstorable << r.NOMBRE;
-            continue;
-        }
-        r.RESPUESTA = gateway_.EnvioSMS(provider_, QString(), r.MOVIL, r.TEXTO);
-        if (gateway_.ValidarEnvio(provider_, r.RESPUESTA, false)) {
-            r.ESTADO = 1;
-            try {
-                log.append({QStringLiteral("AGM"), r.HISTORIA, 0, r.IDVISITA, clock().now(), r.MOVIL, r.TEXTO,
-                            r.RESPUESTA, QString()});
-            } catch (const fb::Error& e) {
-                logFailures << r.NOMBRE + QStringLiteral(": ") + e.userText();
+    setSending(true);
+    {
+        // The window comes back to the user however the run ends.
+        const auto runEnd = qScopeGuard([this] { setSending(false); });
+        progress_->setRange(0, static_cast<int>(rows_.size()));
+        for (int i = 0; i < static_cast<int>(rows_.size()); ++i) {
+            progress_->setValue(i);
+            // The screen paints, and the user sees each answer, between one request and the next.
+            QApplication::processEvents();
+            SmsBulkRow& r = rows_[i];
+            if (!r.SWMOVILOK || !r.SWENVIAR)
+                continue;
+            if (cancelRequested_) {
+                cancelled = true;
+                ++unsent;
+                continue;
             }
-        } else {
-            r.ESTADO = -1;
+            if (r.TEXTO.size() > kSmsLength) {
+                ++tooLong;
+                continue;
+            }
+            // A message is logged once it went out: one whose text the log could not keep is not sent.
+            if (!log.unstorableCharacters(r.TEXTO, {}).isEmpty()) {
+                unstorable << r.NOMBRE;
+                continue;
+            }
+            r.RESPUESTA = gateway_.EnvioSMS(provider_, QString(), r.MOVIL, r.TEXTO);
+            if (gateway_.ValidarEnvio(provider_, r.RESPUESTA, false)) {
+                r.ESTADO = 1;
+                ++sent;
+                try {
+                    log.append({QStringLiteral("AGM"), r.HISTORIA, 0, r.IDVISITA, clock().now(), r.MOVIL,
+                                r.TEXTO, r.RESPUESTA, QString()});
+                } catch (const fb::Error& e) {
+                    logFailures << r.NOMBRE + QStringLiteral(": ") + e.userText();
+                }
+            } else {
+                r.ESTADO = -1;
+            }
+            showRow(i);
+            if (grid_->currentRow() == i)
+                answer_->setPlainText(r.RESPUESTA);
         }
-        showRow(i);
-        if (grid_->currentRow() == i)
-            answer_->setPlainText(r.RESPUESTA);
+        progress_->setValue(progress_->maximum());
     }
-    progress_->setValue(progress_->maximum());
-    setButtonsEnabled(true);
     if (tooLong > 0)
         ui().info(QString::number(tooLong) +
                       QStringLiteral(" sms no se han enviado por sobrepasar los 160 carácteres permitidos."),
@@ -255,6 +310,12 @@ int TfSmsVarios::EnviarSMS() {
             QStringLiteral("Los siguientes sms se han enviado pero no se han podido anotar en el registro "
                            "de SMS enviados:") +
             lineBreak() + logFailures.join(lineBreak()));
+    if (cancelled)
+        reportCancelled(sent, unsent);
+    if (closeWhenStopped_) {
+        closeWhenStopped_ = false;
+        QDialog::reject();
+    }
     return tooLong;
 }
 

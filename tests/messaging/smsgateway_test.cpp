@@ -240,17 +240,24 @@ TEST_F(SmsGatewayTest, TheTestProviderSendsNothing) {
     EXPECT_TRUE(peer.requests().empty());
 }
 
-// A request that fails is the answer of providers 0 and 1, and nothing for provider 3; an
-// unknown provider is a warning. No failure shows the account's secrets.
+// A request that fails answers why, for every provider that posts (so the failure message says
+// it), and is never taken for an acceptance; an unknown provider is a warning. No failure shows
+// the account's secrets.
 TEST_F(SmsGatewayTest, FailedRequestsBecomeTheAnswer) {
     peer.answerByDefault({500, "Error interno: Passwd=" + kSmsPassword.toUtf8()});
     SmsGateway g = gateway();
     const QString httpError = QStringLiteral("El servidor 127.0.0.1 ha contestado con el error HTTP 500.");
-    EXPECT_EQ(g.EnvioSMS(0, {}, QStringLiteral("654321987"), QStringLiteral("Hola")), httpError);
-    EXPECT_EQ(g.EnvioSMS(1, {}, QStringLiteral("654321987"), QStringLiteral("Hola")), httpError);
-    EXPECT_EQ(g.EnvioSMS(3, {}, QStringLiteral("654321987"), QStringLiteral("Hola")), QString());
+    for (int provider : {0, 1, 3}) {
+        const QString answer = g.EnvioSMS(provider, {}, QStringLiteral("654321987"), QStringLiteral("Hola"));
+        EXPECT_EQ(answer, httpError) << "provider " << provider;
+        EXPECT_FALSE(g.ValidarEnvio(provider, answer, false)) << "provider " << provider;
+    }
     EXPECT_EQ(peer.requests().size(), 3u);
     EXPECT_TRUE(ui->shown().empty());
+    g.ValidarEnvio(3, httpError, true);
+    ASSERT_EQ(ui->shown().size(), 1u);
+    EXPECT_EQ(ui->shown()[0].text, QStringLiteral("El sms NO se ha mandado correctamente\n\n") + httpError);
+    ui->clear();
 
     EXPECT_EQ(g.EnvioSMS(5, {}, QStringLiteral("654321987"), QStringLiteral("Hola")), QString());
     ASSERT_EQ(ui->shown().size(), 1u);

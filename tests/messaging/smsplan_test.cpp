@@ -78,13 +78,36 @@ TEST_F(SmsPlanStoreTest, TemplatesAreAddedSavedRenamedAndDeletedByNumber) {
     EXPECT_EQ(committed(QStringLiteral("select count(*) from smsplan")).toInt(), 1);
 }
 
-TEST_F(SmsPlanStoreTest, NamesAndTextsKeepWhatTheirColumnsHold) {
+// A name or text that fits its column is kept whole; a longer one is refused with what to do, and
+// nothing is written (never a template cut short of what the user wrote).
+TEST_F(SmsPlanStoreTest, NamesAndTextsLongerThanTheirColumnsAreRefusedNotCut) {
     SmsPlanStore store(*dm);
-    const int id = store.add(QString(90, u'N'), QString(310, u'T'));
-    const SmsPlan p = store.list().front();
-    EXPECT_EQ(p.id, id);
-    EXPECT_EQ(p.nombre.size(), 80);
-    EXPECT_EQ(p.texto.size(), 300);
+    const int id = store.add(QString(80, u'N'), QString(300, u'T'));
+    EXPECT_EQ(names(), QStringList({QString(80, u'N') + u'=' + QString(300, u'T')}));
+    struct Case {
+        const char* name;
+        std::function<void()> write;
+        QString message;
+    };
+    const QString longText = QStringLiteral("El texto de la plantilla tiene 301 caracteres y caben 300.\n\n"
+                                            "Acórtelo para poder guardarlo.");
+    const QString longName = QStringLiteral("El nombre de la plantilla tiene 81 caracteres y caben 80.\n\n"
+                                            "Acórtelo para poder guardarlo.");
+    const std::vector<Case> cases = {
+        {"a new template's text", [&] { store.add(QStringLiteral("Otra"), QString(301, u'x')); }, longText},
+        {"a new template's name", [&] { store.add(QString(81, u'x')); }, longName},
+        {"a saved text", [&] { store.saveText(id, QString(300, u'T'), QString(301, u'x')); }, longText},
+        {"a new name", [&] { store.rename(id, QString(80, u'N'), QString(81, u'x')); }, longName},
+    };
+    for (const Case& c : cases) {
+        try {
+            c.write();
+            ADD_FAILURE() << c.name << " was written";
+        } catch (const fb::Error& e) {
+            EXPECT_EQ(e.userText(), c.message) << c.name;
+        }
+        EXPECT_EQ(names(), QStringList({QString(80, u'N') + u'=' + QString(300, u'T')})) << c.name;
+    }
 }
 
 TEST_F(SmsPlanStoreTest, AChangeElsewhereStopsTheSaveAndRenameAndWritesNothing) {

@@ -189,4 +189,24 @@ TEST_F(TfplsmsTest, ATemplateChangedOrDeletedElsewhereIsReportedNotOverwritten) 
     EXPECT_EQ(stored(), QStringList({"Recordatorio=Cita el [Fecha]", "Rescatada=Mío"}));
 }
 
+// A text longer than a template holds is refused with what to do: the template keeps its text, and
+// the editor what the user typed, still to be saved.
+TEST_F(TfplsmsTest, ATextLongerThanATemplateHoldsIsRefusedAndKept) {
+    Tfplsms w(*dm, true);
+    const QString typed = QString(301, u'a');
+    editor(w)->setPlainText(typed);
+    click(w, "BbGuardar");
+    ASSERT_EQ(ui->shown().size(), 1u);
+    EXPECT_EQ(ui->texts().back(),
+              QStringLiteral("El texto de la plantilla tiene 301 caracteres y caben 300.\n\n"
+                             "Acórtelo para poder guardarlo."));
+    EXPECT_EQ(stored(), QStringList({"Aviso=Llame a la consulta", "Recordatorio=Cita el [Fecha]"}));
+    EXPECT_EQ(editor(w)->toPlainText(), typed);
+    EXPECT_TRUE(child<QPushButton>(w, "BbGuardar")->isEnabled());
+
+    editor(w)->setPlainText(QString(300, u'a'));
+    click(w, "BbGuardar");
+    EXPECT_EQ(stored(), QStringList({"Aviso=" + QString(300, u'a'), "Recordatorio=Cita el [Fecha]"}));
+}
+
 } // namespace

@@ -9,6 +9,7 @@
 #include <QFocusEvent>
 #include <QLabel>
 #include <QTableWidget>
+#include <QTimer>
 
 using namespace pv;
 using pvtest::child;
@@ -134,6 +135,105 @@ TEST_F(TfSmsVariosTest, ALogRowRefusedAtItsLastStepIsReportedAndTheRestGoOn) {
     ASSERT_EQ(ui->shown().size(), 1u);
     EXPECT_EQ(ui->shown().back().kind, MessageKind::Error);
     EXPECT_TRUE(ui->texts().back().contains(QStringLiteral("ANA")));
+}
+
+// While a message is on its way the window paints and answers "Cancelar": the message in flight
+// is finished and logged, the rest stay unsent and unmarked, and the user is told so.
+TEST_F(TfSmsVariosTest, CancelarStopsAfterTheMessageInFlight) {
+    peer.thenAnswer({200, "Res=1 Id=1", "text/plain", false, 1500});
+    auto w = open({row("ANA", "654321987", QStringLiteral("Hola Ana"), 1, 10),
+                   row("PEPE", "622333444", QStringLiteral("Hola Pepe"), 4, 13),
+                   row("SARA", "633444555", QStringLiteral("Hola Sara"), 5, 14)});
+    w->show();
+    auto* cancelar = child<QPushButton>(*w, "BbCancelar");
+    EXPECT_FALSE(cancelar->isEnabled());
+    struct Seen {
+        bool fired = false;
+        size_t requests = 0;
+        int estado = -2;
+        bool enviarEnabled = true, salirEnabled = true, cancelarEnabled = false;
+    } seen;
+    QTimer::singleShot(300, w.get(), [&] {
+        seen.fired = true;
+        seen.requests = peer.requests().size();
+        seen.estado = w->rows().at(0).ESTADO;
+        seen.enviarEnabled = child<QPushButton>(*w, "BbEnviar")->isEnabled();
+        seen.salirEnabled = child<QPushButton>(*w, "BbSalir")->isEnabled();
+        seen.cancelarEnabled = cancelar->isEnabled();
+        w->toggle(2); // the run sends what was ticked when it started
+        cancelar->click();
+    });
+    child<QPushButton>(*w, "BbEnviar")->click();
+
+    ASSERT_TRUE(seen.fired);
+    EXPECT_EQ(seen.requests, 1u) << "the first request was on its way";
+    EXPECT_EQ(seen.estado, 0) << "its answer had not come yet";
+    EXPECT_FALSE(seen.enviarEnabled);
+    EXPECT_FALSE(seen.salirEnabled);
+    EXPECT_TRUE(seen.cancelarEnabled);
+
+    std::vector<int> estados;
+    for (const SmsBulkRow& r : w->rows())
+        estados.push_back(r.ESTADO);
+    EXPECT_EQ(estados, std::vector<int>({1, 0, 0}));
+    EXPECT_TRUE(w->rows().at(2).SWENVIAR);
+    EXPECT_EQ(peer.requests().size(), 1u);
+    EXPECT_EQ(smsLog(), QStringList({"AGM 1 0 10 654321987 |Hola Ana|Res=1 Id=1"}));
+    ASSERT_EQ(ui->shown().size(), 1u);
+    EXPECT_EQ(ui->shown().back().caption, QStringLiteral("Info SMS"));
+    EXPECT_EQ(ui->texts().back(),
+              QStringLiteral("Se ha cancelado el envío.\n\nSms enviados : 1\nSms sin enviar : 2"));
+    EXPECT_FALSE(w->sending());
+    EXPECT_TRUE(child<QPushButton>(*w, "BbEnviar")->isEnabled());
+    EXPECT_FALSE(cancelar->isEnabled());
+    EXPECT_TRUE(w->isVisible());
+}
+
+// Closing the window while it sends asks first: "No" goes on sending with the window in sight,
+// "Yes" stops after the message in flight and closes the window once the run has stopped.
+TEST_F(TfSmsVariosTest, ClosingWhileSendingAsksWhetherToCancel) {
+    peer.thenAnswer({200, "Res=1 Id=1", "text/plain", false, 1500});
+    peer.thenAnswer({200, "Res=1 Id=2", "text/plain", false, 1500});
+    auto w = open({row("ANA", "654321987", QStringLiteral("Hola Ana"), 1, 10),
+                   row("PEPE", "622333444", QStringLiteral("Hola Pepe"), 4, 13),
+                   row("SARA", "633444555", QStringLiteral("Hola Sara"), 5, 14)});
+    w->show();
+    ui->thenAnswer(Answer::No).thenAnswer(Answer::Yes);
+    bool visibleAfterNo = false;
+    QTimer::singleShot(300, w.get(), [&] {
+        w->close();
+        visibleAfterNo = w->isVisible() && w->sending();
+        // The second message is on its way when the window is closed again.
+        QTimer::singleShot(1500, w.get(), [&] { w->close(); });
+    });
+    child<QPushButton>(*w, "BbEnviar")->click();
+
+    EXPECT_TRUE(visibleAfterNo);
+    EXPECT_TRUE(ui->scriptFinished());
+    const QString question =
+        QStringLiteral("Se están enviando los sms.\n\n¿ Desea cancelar el envío ?\nSe "
+                       "terminará el sms que se está enviando y los demás no se enviarán.");
+    ASSERT_GE(ui->shown().size(), 2u);
+    EXPECT_EQ(ui->shown().at(0).text, question);
+    EXPECT_EQ(ui->shown().at(0).caption, QStringLiteral("Atención"));
+    std::vector<int> estados;
+    for (const SmsBulkRow& r : w->rows())
+        estados.push_back(r.ESTADO);
+    EXPECT_EQ(estados, std::vector<int>({1, 1, 0}));
+    EXPECT_EQ(smsLog().size(), 2);
+    EXPECT_EQ(ui->texts().back(),
+              QStringLiteral("Se ha cancelado el envío.\n\nSms enviados : 2\nSms sin enviar : 1"));
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_EQ(w->result(), QDialog::Rejected);
+}
+
+// Closing when nothing is being sent closes at once, without a question.
+TEST_F(TfSmsVariosTest, ClosingAnIdleWindowAsksNothing) {
+    auto w = open({row("ANA", "654321987", QStringLiteral("Hola Ana"), 1, 10)});
+    w->show();
+    w->close();
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_TRUE(ui->shown().empty());
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
+#include <QTimer>
 #include <QUrl>
 #include <QUrlQuery>
 #include <future>
@@ -81,6 +82,14 @@ private:
         const HttpStandIn::Answer answer = owner_.takeAnswer();
         if (answer.silent)
             return;
+        if (answer.delayMs > 0) {
+            QTimer::singleShot(answer.delayMs, this, [this, answer] { send(answer); });
+            return;
+        }
+        send(answer);
+    }
+
+    void send(const HttpStandIn::Answer& answer) {
         socket_->write("HTTP/1.1 " + QByteArray::number(answer.status) + ' ' + reason(answer.status) +
                        "\r\nContent-Type: " + answer.contentType +
                        "\r\nContent-Length: " + QByteArray::number(answer.body.size()) +

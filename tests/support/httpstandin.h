@@ -42,6 +42,8 @@ public:
         QByteArray contentType = "text/plain; charset=utf-8";
         // Reads the request and never answers (a peer that hangs).
         bool silent = false;
+        // Answers only after this pause (a slow peer).
+        int delayMs = 0;
     };
 
     HttpStandIn();
