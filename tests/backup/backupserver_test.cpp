@@ -21,6 +21,20 @@ using namespace pv;
 
 namespace {
 
+// What a program writes, gathered until `marker` shows (it may arrive split across reads). False
+// when the program ends or falls silent before.
+bool readUntil(QProcess& program, const QByteArray& marker, QByteArray& output) {
+    for (;;) {
+        output += program.readAll();
+        if (output.contains(marker))
+            return true;
+        if (!program.waitForReadyRead(60000)) {
+            output += program.readAll();
+            return output.contains(marker);
+        }
+    }
+}
+
 class BackupServerTest : public pvtest::ServerDatabasesTest {
 protected:
     void SetUp() override {
@@ -86,8 +100,8 @@ TEST_F(BackupServerTest, ARestoreIsRefusedWhileAnotherProgramIsAttached) {
     other.start(isql, {QStringLiteral("-q"), run.PathDbDoc});
     ASSERT_TRUE(other.waitForStarted());
     other.write("select 'CONECTADO' from rdb$database;\n");
-    while (!other.readAll().contains("CONECTADO") && other.state() == QProcess::Running)
-        other.waitForReadyRead(5000);
+    QByteArray output;
+    ASSERT_TRUE(readUntil(other, "CONECTADO", output)) << output.toStdString();
 
     BackupReport report;
     RestoreRun restore(setup(), report);
