@@ -431,4 +431,31 @@ TEST_F(BackupTest, ARestoreOfACorruptOrMissingBackupLeavesTheLiveDatabasesUntouc
                                           setup().folder + QStringLiteral(" para poder restaurar."));
 }
 
+// The second database's file cannot be replaced and, at that moment, the first one's earlier
+// file goes missing too: the first keeps the backup's data, and the run names it instead of
+// saying the data are as they were.
+TEST_F(BackupTest, ARestoreThatCannotPutTheFirstDatabaseBackNamesIt) {
+    ASSERT_TRUE(backUp());
+    write(QStringLiteral("update pacientes set nombre='CAMBIADA' where historia=1"));
+    ASSERT_TRUE(QDir().mkpath(folder.documentsDatabase() + QStringLiteral(".antes/ocupado")));
+    const QString kept = folder.mainDatabase() + QStringLiteral(".antes");
+    BackupReport report;
+    report.setListener([&kept](const QString& line) {
+        if (line.startsWith(QStringLiteral("*** ERROR *** No se ha podido sustituir ")))
+            QFile::rename(kept, kept + QStringLiteral(".apartado"));
+    });
+    RestoreRun restore(setup(), report);
+    ASSERT_TRUE(restore.prepare());
+    EXPECT_FALSE(restore.run([] {}));
+    EXPECT_TRUE(restore.released());
+    EXPECT_EQ(restore.changed(), QStringList{folder.mainDatabase()});
+    EXPECT_EQ(patientName(1), QStringLiteral("ANA")) << "the main database holds the backup's data";
+    EXPECT_FALSE(report.lines().contains(
+        QStringLiteral("No se ha restaurado nada: sus datos actuales siguen como estaban.")));
+    EXPECT_TRUE(report.lines().last().startsWith(QStringLiteral("*** ATENCIÓN *** ")))
+        << report.lines().join(u'\n').toStdString();
+    EXPECT_EQ(QFileInfo(folder.documentsDatabase() + QStringLiteral(".antes")).isDir(), true);
+    EXPECT_FALSE(QFile::exists(folder.documentsDatabase() + QStringLiteral(".restaurada")));
+}
+
 } // namespace
