@@ -48,4 +48,18 @@ bool BackupReport::saveTo(const QString& file) const {
     return out.commit();
 }
 
+bool BackupReport::appendTo(const QString& file) const {
+    QFile out(file);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text))
+        return false;
+    const qint64 before = out.size();
+    const QByteArray text =
+        (before > 0 ? QByteArray("\n") : QByteArray()) + lines().join(u'\n').toUtf8() + '\n';
+    if (out.write(text) == text.size() && out.flush())
+        return true;
+    // A disk that filled up keeps the file as it was, not with part of the report.
+    out.resize(before);
+    return false;
+}
+
 } // namespace pv

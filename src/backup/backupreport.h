@@ -24,6 +24,9 @@ public:
     QStringList lines() const;
     // Writes the report to a file; false when it cannot be written.
     bool saveTo(const QString& file) const;
+    // Adds the report at the end of a file (made when missing), after an empty line when the file
+    // already holds something; false, with the file as it was, when it cannot be written.
+    bool appendTo(const QString& file) const;
 
 private:
     mutable std::mutex mutex_;

@@ -14,6 +14,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
 
 namespace pv {
 
@@ -25,11 +28,52 @@ QString withSuffix(const QString& database, const char* suffix) {
     return path.location();
 }
 
-// The file a database location names, when this computer can reach it: a local database, or one
-// on a server running here.
-QString localFile(const QString& database) {
+// The file a database location names, as this computer sees it.
+QString fileOf(const QString& database) {
+    return fb::DatabasePath::parse(database).file;
+}
+
+// Whether this computer can put a restored file in the place of a database's own: a local
+// database, or one on a server whose file it reaches by the same full path (a server running
+// here). An alias names no file here.
+bool replaceableHere(const QString& database) {
     const fb::DatabasePath path = fb::DatabasePath::parse(database);
-    return QFileInfo::exists(path.file) ? path.file : QString();
+    return !path.isRemote() || (QDir::isAbsolutePath(path.file) && QFileInfo::exists(path.file));
+}
+
+QString systemError() {
+    return QString::fromLocal8Bit(std::strerror(errno));
+}
+
+// Puts `restored` in the place of `live`, whose data stay as `previous`. `previous` becomes a
+// second name of the live file first, then the restored file takes the live name in one step: at
+// no moment is there no file under the live name. False, with the reason, when it could not; the
+// live file is then where it was.
+bool swapIn(const QString& live, const QString& restored, const QString& previous, QString& why) {
+    const QByteArray l = QFile::encodeName(live), r = QFile::encodeName(restored),
+                     p = QFile::encodeName(previous);
+    if (QFileInfo::exists(previous) && !QFile::remove(previous)) {
+        why = QStringLiteral("no se puede eliminar ") + previous;
+        return false;
+    }
+    bool movedAside = false;
+    if (QFileInfo::exists(live) && ::link(l.constData(), p.constData()) != 0) {
+        // A file system without second names: the live file moves aside instead.
+        if (::rename(l.constData(), p.constData()) != 0) {
+            why = systemError();
+            return false;
+        }
+        movedAside = true;
+    }
+    if (::rename(r.constData(), l.constData()) != 0) {
+        why = systemError();
+        if (movedAside)
+            ::rename(p.constData(), l.constData());
+        else
+            ::unlink(p.constData());
+        return false;
+    }
+    return true;
 }
 
 QString fileTime(const QString& file) {
@@ -100,6 +144,26 @@ bool RestoreRun::prepare() {
                      QStringLiteral(" para poder restaurar."));
         return false;
     }
+    QStringList elsewhereOnServer;
+    for (const BackupDatabase& database : setup_.databases)
+        if (!replaceableHere(database.path))
+            elsewhereOnServer << database.path;
+    if (!elsewhereOnServer.isEmpty()) {
+        report_.line();
+        for (const QString& database : elsewhereOnServer)
+            report_.line(
+                QStringLiteral("*** ERROR *** Este ordenador no puede sustituir el fichero de la base "
+                               "de datos ") +
+                database);
+        problem_ =
+            QStringLiteral("No se puede restaurar desde este ordenador: las bases de datos están en un "
+                           "servidor cuyos ficheros este ordenador no puede sustituir. Para que sus "
+                           "datos no queden a medio restaurar, la restauración solo se hace en el "
+                           "ordenador donde están los ficheros de las bases de datos, con la ruta "
+                           "completa de cada uno en pulvana.ini.");
+        report_.line(problem_);
+        return false;
+    }
     return true;
 }
 
@@ -141,21 +205,21 @@ QStringList RestoreRun::otherConnections() const {
 }
 
 void RestoreRun::discardRestored() const {
-    for (const BackupDatabase& database : setup_.databases) {
-        const fb::DatabasePath restored = fb::DatabasePath::parse(restoredPathOf(database.path));
-        QFile::remove(restored.file);
-    }
+    for (const BackupDatabase& database : setup_.databases)
+        QFile::remove(fileOf(restoredPathOf(database.path)));
 }
 
 bool RestoreRun::run(const std::function<void()>& release) {
     released_ = false;
+    problem_.clear();
+    changed_.clear();
     for (const BackupDatabase& database : setup_.databases) {
         report_.line(QString(60, u'-'));
         report_.line(database.backupName);
         report_.line(QString(60, u'-'));
         report_.line();
         const QString restored = restoredPathOf(database.path);
-        QFile::remove(fb::DatabasePath::parse(restored).file);
+        QFile::remove(fileOf(restored));
         fb::RestoreOptions options;
         options.replace = true;
         try {
@@ -169,6 +233,7 @@ bool RestoreRun::run(const std::function<void()>& release) {
             report_.line();
             report_.line(QStringLiteral("*** ERROR *** ") + e.message());
             report_.line(QStringLiteral("No se ha restaurado nada: sus datos actuales siguen como estaban."));
+            problem_ = e.userText(QStringLiteral("la copia de seguridad ") + backupFile(database));
             discardRestored();
             return false;
         }
@@ -184,44 +249,38 @@ bool RestoreRun::run(const std::function<void()>& release) {
 
 bool RestoreRun::replaceLiveFiles() {
     struct Swap {
-        QString live, previous, restored;
+        QString live, previous;
     };
     std::vector<Swap> done;
-    auto undo = [&done] {
-        for (auto it = done.rbegin(); it != done.rend(); ++it) {
-            QFile::rename(it->live, it->restored);
-            QFile::rename(it->previous, it->live);
-        }
-    };
     for (const BackupDatabase& database : setup_.databases) {
-        const QString live = localFile(database.path);
-        const QString restored = fb::DatabasePath::parse(restoredPathOf(database.path)).file;
-        if (live.isEmpty()) {
-            // A server elsewhere: its files are not reachable from here. The backup has just
-            // been proven good, so it is restored over the live database on that server.
-            try {
-                fb::RestoreOptions options;
-                options.replace = true;
-                fb::Attachment::attach(restoredPathOf(database.path), setup_.credentials).dropDatabase();
-                fb::restoreDatabase(backupFile(database), database.path, setup_.credentials, options,
-                                    [this](const QString& line) { report_.line(line); });
-                continue;
-            } catch (const fb::Error& e) {
-                report_.line(QStringLiteral("*** ERROR *** ") + e.message());
-                return false;
+        const QString live = fileOf(database.path);
+        const QString previous = fileOf(previousPathOf(database.path));
+        QString why;
+        if (swapIn(live, fileOf(restoredPathOf(database.path)), previous, why)) {
+            done.push_back({live, previous});
+            continue;
+        }
+        report_.line(QStringLiteral("*** ERROR *** No se ha podido sustituir ") + live +
+                     QStringLiteral(": ") + why);
+        problem_ = QStringLiteral("No se ha podido poner la copia restaurada en el lugar de ") + live +
+                   QStringLiteral(".");
+        // The ones already replaced get their own file back.
+        for (auto it = done.rbegin(); it != done.rend(); ++it)
+            if (::rename(QFile::encodeName(it->previous).constData(),
+                         QFile::encodeName(it->live).constData()) != 0) {
+                report_.line(QStringLiteral("*** ERROR *** No se ha podido devolver ") + it->previous +
+                             QStringLiteral(" a ") + it->live + QStringLiteral(": ") + systemError());
+                changed_.prepend(it->live);
             }
-        }
-        const QString previous = fb::DatabasePath::parse(previousPathOf(database.path)).file;
-        QFile::remove(previous);
-        if (!QFile::rename(live, previous) || !QFile::rename(restored, live)) {
-            QFile::rename(previous, live);
-            undo();
-            report_.line(QStringLiteral("*** ERROR *** No se ha podido sustituir ") + live +
-                         QStringLiteral(": sus datos actuales siguen como estaban."));
-            discardRestored();
-            return false;
-        }
-        done.push_back({live, previous, restored});
+        discardRestored();
+        if (changed_.isEmpty())
+            report_.line(QStringLiteral("No se ha restaurado nada: sus datos actuales siguen como estaban."));
+        else
+            report_.line(
+                QStringLiteral("*** ATENCIÓN *** Estas bases de datos ya tienen los datos de la copia "
+                               "de seguridad y no han podido volver a como estaban: ") +
+                changed_.join(QStringLiteral(", ")) + u'.');
+        return false;
     }
     return true;
 }

@@ -47,9 +47,20 @@ void Tfcopiasegrest::start() {
         setStatus(QStringLiteral("Terminado"));
     } else {
         setStatus(QStringLiteral("Terminado con errores"));
-        ui().error(
-            QStringLiteral("No se ha podido restaurar la copia de seguridad.") + blankLine() +
-            QStringLiteral("Sus datos actuales siguen como estaban. Vea el informe de la restauración."));
+        QString text = QStringLiteral("No se ha podido restaurar la copia de seguridad.") + blankLine() +
+                       run_.problem() + blankLine();
+        if (run_.changed().isEmpty())
+            text +=
+                QStringLiteral("Sus datos actuales siguen como estaban. Vea el informe de la restauración.");
+        else
+            text +=
+                QStringLiteral("ATENCIÓN: sus datos actuales NO siguen como estaban. Estas bases de datos ya "
+                               "tienen los datos de la copia de seguridad:") +
+                blankLine() + run_.changed().join(lineBreak()) + blankLine() +
+                QStringLiteral("No utilice el programa en ningún ordenador y consulte con el administrador "
+                               "del sistema. El informe de la restauración dice dónde han quedado sus "
+                               "datos de antes.");
+        ui().error(text);
     }
     QApplication::beep();
     // With its connections closed the program cannot go on: it ends when the window closes.

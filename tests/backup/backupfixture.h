@@ -71,21 +71,46 @@ protected:
             }
         return out;
     }
+    // The report kept in the newest generation.
+    QByteArray newestReport() const {
+        QFile file(generationFolder(setup().folder, 1) + u'/' + kBackupReportFile);
+        file.open(QIODevice::ReadOnly);
+        return file.readAll();
+    }
+    // After a backup that failed: every generation as `before`, but for the failed run's report
+    // added to the newest generation's, which held `newestBefore`.
+    void expectKeptWithFailedReport(QMap<QString, QByteArray> before, const QByteArray& newestBefore,
+                                    const BackupReport& failed) const {
+        QMap<QString, QByteArray> now = generations();
+        const QString newest = QStringLiteral("Copia1/") + kBackupReportFile;
+        now.remove(newest);
+        before.remove(newest);
+        EXPECT_EQ(now, before);
+        const QByteArray report = newestReport();
+        EXPECT_TRUE(report.startsWith(newestBefore));
+        EXPECT_EQ(QString::fromUtf8(report.mid(newestBefore.size())),
+                  (newestBefore.isEmpty() ? QString() : QStringLiteral("\n")) + failed.lines().join(u'\n') +
+                      u'\n');
+    }
     static QByteArray digest(const QString& path) {
         QFile file(path);
         file.open(QIODevice::ReadOnly);
         return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
     }
+    // A backup as the window runs it; its report stays in `lastReport`.
     bool backUp() {
         BackupReport report;
         BackupRun run(setup(), report);
-        return run.prepare() && run.run();
+        const bool done = run.prepare() && run.run();
+        lastReport = report.lines();
+        return done;
     }
 
     ProgramFolder folder;
     ScriptedUi* ui = nullptr;
     std::unique_ptr<TpvConfig> config;
     std::shared_ptr<FixedClock> clock;
+    QStringList lastReport;
 };
 
 } // namespace pvtest

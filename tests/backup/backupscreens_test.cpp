@@ -93,4 +93,42 @@ TEST_F(BackupScreensTest, TheRestoreWindowAsksReplacesAndEndsTheProgram) {
     EXPECT_EQ(ui->texts(), QStringList{QStringLiteral("El programa se va a cerrar.")});
 }
 
+// The second database's file cannot be replaced once the connections are closed: the first is
+// put back, the window says why and that the data are as they were, and the program ends.
+TEST_F(BackupScreensTest, ARestoreThatFailsAfterClosingTheConnectionsSaysWhatHappenedAndEnds) {
+    ASSERT_TRUE(backUp());
+    write(QStringLiteral("update pacientes set nombre='CAMBIADA' where historia=1"));
+    ASSERT_TRUE(QDir().mkpath(folder.documentsDatabase() + QStringLiteral(".antes/ocupado")));
+    int released = 0;
+    int logReopened = 0;
+    Tfcopiasegrest window(
+        setup(), [&released] { ++released; }, [&logReopened] { ++logReopened; });
+    window.show();
+    ASSERT_TRUE(window.ready());
+    ui->thenAnswer(Answer::Yes);
+    window.startButton()->click();
+    EXPECT_EQ(released, 1);
+    EXPECT_EQ(logReopened, 0);
+    EXPECT_EQ(patientName(1), QStringLiteral("CAMBIADA"));
+    EXPECT_EQ(window.status(), QStringLiteral("Terminado con errores"));
+    ASSERT_FALSE(ui->shown().empty());
+    EXPECT_EQ(ui->shown().back().kind, MessageKind::Error);
+    EXPECT_EQ(
+        ui->texts().last(),
+        QStringLiteral("No se ha podido restaurar la copia de seguridad.\n\nNo se ha podido poner la copia "
+                       "restaurada en el lugar de ") +
+            folder.documentsDatabase() +
+            QStringLiteral(".\n\nSus datos actuales siguen como estaban. Vea el informe de la "
+                           "restauración."));
+
+    ui->clear();
+    try {
+        window.quitButton()->click();
+        FAIL() << "the program goes on with its connections closed";
+    } catch (const ProgramEnd& end) {
+        EXPECT_EQ(end.exitCode, 0);
+    }
+    EXPECT_EQ(ui->texts(), QStringList{QStringLiteral("El programa se va a cerrar.")});
+}
+
 } // namespace

@@ -1,5 +1,6 @@
 #include "support/fbserver.h"
 
+#include <QFile>
 #include <QProcess>
 #include <memory>
 
@@ -62,6 +63,18 @@ void FirebirdServer::stop() {
 
 QString FirebirdServer::databasePath(const QString& fileName) const {
     return QStringLiteral("127.0.0.1/%1:%2/%3").arg(port_).arg(dataFolder_, fileName);
+}
+
+QString FirebirdServer::aliasPath(const QString& alias, const QString& fileName) const {
+    // The server reads its list of aliases again when the file changes.
+    QFile aliases(folder_ + QStringLiteral("/root/databases.conf"));
+    if (!aliases.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text))
+        return {};
+    const QByteArray line =
+        '\n' + (alias + QStringLiteral(" = ") + dataFolder_ + u'/' + fileName).toUtf8() + '\n';
+    if (aliases.write(line) != line.size())
+        return {};
+    return QStringLiteral("127.0.0.1/%1:%2").arg(port_).arg(alias);
 }
 
 bool FirebirdServer::pause() {

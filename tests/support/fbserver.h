@@ -18,6 +18,10 @@ public:
     // "127.0.0.1/<port>:<data folder>/<file>"
     QString databasePath(const QString& fileName) const;
     pv::fb::Credentials credentials() const;
+    // A file of the data folder named by an alias of the server, as a server that keeps its
+    // databases under names only it knows: "127.0.0.1/<port>:<alias>". Empty when the alias could
+    // not be added to the server's configuration.
+    QString aliasPath(const QString& alias, const QString& fileName) const;
     // Ends the server's process, keeping its databases, and starts it again on the same port:
     // a server that died under the workstations and came back.
     bool pause();
