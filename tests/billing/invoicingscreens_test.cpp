@@ -222,7 +222,7 @@ TEST_F(InvoicingPanelTest, ANewServiceInvoicedToTheInsurerWithholdsAndLeavesTheP
     EXPECT_EQ(ui->shown().back().caption, QStringLiteral("Total de servicios"));
 
     bool issued = false;
-    QObject::connect(panel.get(), &VisitServicesPanel::invoiceIssued, [&] { issued = true; });
+    QObject::connect(panel.get(), &VisitServicesPanel::invoicingClosed, [&] { issued = true; });
     click(*panel, "BbFacturar");
     EXPECT_TRUE(issued);
     EXPECT_EQ(grid().rowCount(), 0);
