@@ -147,6 +147,7 @@ void StartupSequence::upgrade() {
     UpgradeDocumentsDatabase(*dm_, run);
     if (run.RestartRequired)
         endRun();
+    RestoreBaseBillingRows(*dm_);
 }
 
 void StartupSequence::openLog() {

@@ -27,17 +27,18 @@ QString grouped(std::int64_t units) {
     return digits;
 }
 
-// "85", "85,5", "85,25": the amount without trailing zero decimals.
-QString shortAmount(Money amount, bool groupThousands) {
+// "85", "85,5", "85,25": the amount without trailing zero decimals; with `twoDecimals`, always two
+// ("85,00", "85,50").
+QString shortAmount(Money amount, bool groupThousands, bool twoDecimals = false) {
     const Int128 cents = amount.cents();
     const Int128 magnitude = cents < 0 ? -cents : cents;
     const auto units = static_cast<std::int64_t>(magnitude / 100);
     const int rest = static_cast<int>(magnitude % 100);
     QString text = (cents < 0 ? QStringLiteral("-") : QString()) +
                    (groupThousands ? grouped(units) : QString::number(units));
-    if (rest != 0) {
+    if (rest != 0 || twoDecimals) {
         QString decimals = QStringLiteral("%1").arg(rest, 2, 10, QLatin1Char('0'));
-        if (decimals.endsWith(u'0'))
+        if (!twoDecimals && decimals.endsWith(u'0'))
             decimals.chop(1);
         text += u',' + decimals;
     }
@@ -73,7 +74,7 @@ bool isSettled(Money total, Money collected, Money writtenOff) {
 }
 
 QString amountForList(Money amount) {
-    return amount.isZero() ? QString() : shortAmount(amount, true);
+    return amount.isZero() ? QString() : shortAmount(amount, true, true);
 }
 
 QString eurosText(Money amount) {

@@ -33,8 +33,8 @@ Money outstanding(Money total, Money collected, Money writtenOff);
 // (a corrective invoice) when they go down to it.
 bool isSettled(Money total, Money collected, Money writtenOff);
 
-// An amount as the invoice lists show it: grouped thousands, up to two decimals, the Spanish
-// separators, and nothing at all for zero ("###,##0.##;-###,##0.##;#").
+// An amount as the invoice lists show it: grouped thousands, always two decimals, the Spanish
+// separators, and nothing at all for zero ("1.234,50", "45,50", "-20,00").
 QString amountForList(Money amount);
 // An amount as messages quote it: "85 euros", "85,5 euros", "-20 euros".
 QString eurosText(Money amount);

@@ -71,15 +71,15 @@ std::optional<qint64> counterValue(fb::Transaction& tr, int entity, const QStrin
     return fb::currentGeneratorValue(tr, name);
 }
 
-// Sets a counter so that the next invoice gets value + 1: restarted when it exists, made with that
-// value otherwise. The value is an integer formatted here; the name a checked counter name.
+// Sets a counter so that the next invoice gets value + 1, made first when it is missing (an
+// entity whose series was set outside the program). The value goes through SET GENERATOR, whose
+// meaning every server from Firebird 3 on shares; ALTER SEQUENCE ... RESTART WITH and CREATE
+// SEQUENCE ... START WITH would make a newer server give the value itself next, repeating the last
+// invoice's number. The name is a checked counter name.
 void setCounter(fb::Transaction& writer, const QString& name, qint64 value) {
-    const QString sequence = fb::checkedIdentifier(name);
-    const QString number = QString::number(value);
-    if (sequenceExists(writer, sequence))
-        fb::execute(writer, QStringLiteral("ALTER SEQUENCE %1 RESTART WITH %2").arg(sequence, number));
-    else
-        fb::execute(writer, QStringLiteral("CREATE SEQUENCE %1 START WITH %2").arg(sequence, number));
+    if (!sequenceExists(writer, name))
+        fb::execute(writer, QStringLiteral("CREATE SEQUENCE %1").arg(fb::checkedIdentifier(name)));
+    fb::setGeneratorValue(writer, name, value);
 }
 
 // The entity, as the unit sees it now, still exists and still has the series the tab showed.

@@ -2,15 +2,18 @@
 
 #include "billing/amounts.h"
 #include "billing/invoiceseries.h"
+#include "config/runstate.h"
 #include "db/datamod.h"
 #include "log/logactions.h"
 #include "log/tpvlog.h"
 #include "platform/fb/dataset.h"
+#include "platform/fb/error.h"
 #include "platform/fb/fieldvalue.h"
 #include "platform/fb/generator.h"
 #include "platform/fb/query.h"
 #include "platform/fb/transaction.h"
 #include "platform/fb/unitofwork.h"
+#include "platform/runtime/uiservice.h"
 
 namespace pv {
 
@@ -399,12 +402,21 @@ IssuedInvoice Tdmf::issueInvoice(const InvoiceRequest& request, int user) {
             fb::Reuse::Keep);
     }
     unit.commit();
-    if (TpvLog::exists())
-        TpvLog::instance().post(user, LogFacturaEmitida,
-                                QStringLiteral("VISITA=%1 FRA=%2-%3")
-                                    .arg(request.visit)
-                                    .arg(issued.number.serie)
-                                    .arg(issued.number.factura));
+    // The invoice exists from here on: an entry the activity log refuses is told as what it is,
+    // and the invoice is still handed back, to be shown.
+    const QString number = issued.number.serie + u'-' + QString::number(issued.number.factura);
+    try {
+        if (TpvLog::exists())
+            TpvLog::instance().post(user, LogFacturaEmitida,
+                                    QStringLiteral("VISITA=%1 FRA=%2").arg(request.visit).arg(number));
+    } catch (const fb::Error& e) {
+        ui().warning(QStringLiteral("La factura %1 se ha emitido, pero no se ha podido anotar en el registro "
+                                    "de actividad.")
+                             .arg(number) +
+                         blankLine() +
+                         e.userText(QStringLiteral("la base de datos del registro de actividad")),
+                     QStringLiteral("Aviso"));
+    }
     return issued;
 }
 

@@ -152,7 +152,8 @@ public:
 
     // Issues an invoice as one unit of work: the pending lines are taken first (each still pending,
     // locked against other workstations), then the number, the header with its base, withholding
-    // and total, the lines moved onto it and the billing address; the log entry after the commit.
+    // and total, the lines moved onto it and the billing address; the log entry after the commit (an
+    // entry the log refuses is told, and the invoice, which stands, is returned all the same).
     // Nothing is written when any step fails: NothingToInvoice when no line is left,
     // InvoiceNumberRefused (no number taken), or the database's error (a line locked or changed
     // by another workstation).

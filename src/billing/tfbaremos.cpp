@@ -1,17 +1,15 @@
 #include "billing/tfbaremos.h"
 
-#include "billing/pricecelldelegate.h"
+#include "billing/masterlist.h"
 #include "billing/servicestore.h"
 #include "common/dialogparts.h"
 #include "common/tpvcombobox.h"
 #include "common/tpvformutils.h"
-#include "config/runstate.h"
 #include "db/connectionloss.h"
 #include "platform/fb/error.h"
 #include "platform/report/report.h"
 #include "platform/runtime/uiservice.h"
 
-#include <QAbstractTableModel>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -20,131 +18,16 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QSortFilterProxyModel>
-#include <QStyledItemDelegate>
 #include <QTableView>
-#include <QToolButton>
 #include <QVBoxLayout>
-#include <functional>
 
 namespace pv {
 
 namespace {
 
-enum Column { CodSer, NomGen, NomCom, Codigo, Pvp, ColumnCount };
-constexpr int kSortRole = Qt::UserRole;
+enum Column { CodSer, NomGen, NomCom, Codigo, Pvp };
 
 } // namespace
-
-// The rows of the rate table as the grid shows and edits them; a price that is not valid is
-// refused with the reason and the cell keeps its value.
-class RateRowsModel : public QAbstractTableModel {
-public:
-    RateRowsModel(std::vector<RateRow>& rows, std::function<void()> changed, QObject* parent)
-        : QAbstractTableModel(parent), rows_(rows), changed_(std::move(changed)) {}
-
-    void replaceRows(const std::function<void()>& replace) {
-        beginResetModel();
-        replace();
-        endResetModel();
-    }
-
-    int rowCount(const QModelIndex& parent = {}) const override {
-        return parent.isValid() ? 0 : static_cast<int>(rows_.size());
-    }
-    int columnCount(const QModelIndex& parent = {}) const override {
-        return parent.isValid() ? 0 : ColumnCount;
-    }
-
-    QVariant data(const QModelIndex& index, int role) const override {
-        if (!index.isValid())
-            return {};
-        const RateRow& row = rows_[static_cast<std::size_t>(index.row())];
-        switch (role) {
-        case Qt::DisplayRole:
-        case Qt::EditRole:
-            return text(row, index.column());
-        case kSortRole:
-            return index.column() == Pvp ? QVariant(static_cast<qlonglong>(row.pvp.cents()))
-                                         : QVariant(text(row, index.column()));
-        case Qt::TextAlignmentRole:
-            return index.column() == Pvp ? QVariant(Qt::AlignRight | Qt::AlignVCenter) : QVariant();
-        default:
-            return {};
-        }
-    }
-
-    QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
-        if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
-            return QAbstractTableModel::headerData(section, orientation, role);
-        static const QStringList titles = {QStringLiteral("Código"), QStringLiteral("Nombre"),
-                                           QStringLiteral("Nombre para el seguro"),
-                                           QStringLiteral("Código del seguro"), QStringLiteral("Precio")};
-        return section >= 0 && section < titles.size() ? QVariant(titles[section]) : QVariant();
-    }
-
-    Qt::ItemFlags flags(const QModelIndex& index) const override {
-        Qt::ItemFlags f = QAbstractTableModel::flags(index);
-        if (index.isValid() && index.column() != CodSer && index.column() != NomGen)
-            f |= Qt::ItemIsEditable;
-        return f;
-    }
-
-    bool setData(const QModelIndex& index, const QVariant& value, int role) override {
-        if (!index.isValid() || role != Qt::EditRole || !(flags(index) & Qt::ItemIsEditable))
-            return false;
-        RateRow& row = rows_[static_cast<std::size_t>(index.row())];
-        const QString typed = value.toString();
-        switch (index.column()) {
-        case NomCom:
-            if (typed == row.nomcom)
-                return true;
-            row.nomcom = typed;
-            break;
-        case Codigo:
-            if (typed == row.codigo)
-                return true;
-            row.codigo = typed;
-            break;
-        case Pvp: {
-            const PriceEntry entry = parsePrice(typed);
-            if (!entry.value) {
-                ui().warning(entry.problem);
-                return false;
-            }
-            if (*entry.value == row.pvp)
-                return true;
-            row.pvp = *entry.value;
-            break;
-        }
-        default:
-            return false;
-        }
-        Q_EMIT dataChanged(index, index);
-        changed_();
-        return true;
-    }
-
-private:
-    static QString text(const RateRow& row, int column) {
-        switch (column) {
-        case CodSer:
-            return row.codser;
-        case NomGen:
-            return row.nomgen;
-        case NomCom:
-            return row.nomcom;
-        case Codigo:
-            return row.codigo;
-        case Pvp:
-            return priceText(row.pvp);
-        default:
-            return {};
-        }
-    }
-
-    std::vector<RateRow>& rows_;
-    std::function<void()> changed_;
-};
 
 // The grid's order: the column whose title was clicked, its title in the normal colour and the
 // others, which order the grid when clicked, in red.
@@ -183,48 +66,31 @@ TfBaremos::TfBaremos(Tdm& dm, const QString& practiceName, QWidget* parent)
         {QStringLiteral("Todos los servicios"), QStringLiteral("Solo los que tienen algún dato")});
     connect(filter_, &QComboBox::currentIndexChanged, this, &TfBaremos::filterChosen);
 
-    auto* letters = new QGridLayout;
-    letters->setSpacing(1);
-    for (char16_t c = u'A'; c <= u'Z'; ++c) {
-        auto* b = new QToolButton(this);
-        const QChar letter(c);
-        b->setObjectName(QStringLiteral("Sb") + letter);
-        b->setText(letter);
-        b->setFocusPolicy(Qt::NoFocus);
-        connect(b, &QToolButton::clicked, this, [this, letter] { Letra(letter); });
-        letters->addWidget(b, 0, c - u'A');
-    }
+    QGridLayout* letters = letterButtons(this, [this](QChar letter) { Letra(letter); });
 
-    model_ = new RateRowsModel(
-        rows_, [this] { markChanged(); }, this);
+    model_ = new PriceRowsModel<RateRow>(
+        rows_,
+        {{QStringLiteral("Código"), QStringLiteral("Nombre"), QStringLiteral("Nombre para el seguro"),
+          QStringLiteral("Código del seguro"), QStringLiteral("Precio")},
+         {&RateRow::codser, &RateRow::nomgen},
+         &RateRow::nomcom,
+         &RateRow::codigo,
+         &RateRow::pvp},
+        [this] { unsaved_->changed(); }, this);
     sorted_ = new RateOrderTitles(this);
     sorted_->setSourceModel(model_);
-    sorted_->setSortRole(kSortRole);
-    // A row being edited stays where it is; a click on a title sorts again.
-    sorted_->setDynamicSortFilter(false);
-
-    grid_ = new QTableView(this);
-    grid_->setObjectName(QStringLiteral("DbgBaremo"));
-    grid_->setModel(sorted_);
-    grid_->setItemDelegate(new PriceCellDelegate(NomCom, Codigo, Pvp, grid_));
-    grid_->setSelectionBehavior(QAbstractItemView::SelectItems);
-    grid_->setSelectionMode(QAbstractItemView::SingleSelection);
-    grid_->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
-                           QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);
-    grid_->verticalHeader()->hide();
-    grid_->horizontalHeader()->setSectionsClickable(true);
-    grid_->horizontalHeader()->setSectionResizeMode(NomGen, QHeaderView::Stretch);
+    grid_ = makePriceGrid(this, "DbgBaremo", sorted_, NomCom, NomGen);
     connect(grid_->horizontalHeader(), &QHeaderView::sectionClicked, this, &TfBaremos::titleClicked);
     sortBy(NomGen, Qt::AscendingOrder);
 
-    save_ = namedButton(this, "BbGuardar", QStringLiteral("Guardar cambios"));
+    QPushButton* save = namedButton(this, "BbGuardar", QStringLiteral("Guardar cambios"));
+    unsaved_ = std::make_unique<UnsavedPrices>(save, [this] { return GuardarCambios(); });
     QPushButton* print = namedButton(this, "BbImprimir", QStringLiteral("Imprimir"));
     QPushButton* quit = namedButton(this, "BbSalir", QStringLiteral("Salir"));
     QPushButton* add = namedButton(this, "BbNuevo", QStringLiteral("Nuevo baremo"));
     QPushButton* edit = namedButton(this, "BbEditar", QStringLiteral("Editar baremo"));
     QPushButton* remove = namedButton(this, "BbEliminar", QStringLiteral("Eliminar baremo"));
-    save_->setEnabled(false);
-    connect(save_, &QPushButton::clicked, this, &TfBaremos::GuardarCambios);
+    connect(save, &QPushButton::clicked, this, &TfBaremos::GuardarCambios);
     connect(print, &QPushButton::clicked, this, &TfBaremos::Imprimir);
     connect(quit, &QPushButton::clicked, this, &QDialog::reject);
     connect(add, &QPushButton::clicked, this, &TfBaremos::NuevoBaremo);
@@ -254,7 +120,7 @@ TfBaremos::TfBaremos(Tdm& dm, const QString& practiceName, QWidget* parent)
     layout->addLayout(tables);
     layout->addLayout(letters);
     layout->addWidget(grid_);
-    layout->addLayout(buttonRow({quit}, {save_, print}));
+    layout->addLayout(buttonRow({quit}, {save, print}));
     resize(900, 600);
 
     // The rate-table chooser appears once an insurer is chosen.
@@ -277,25 +143,9 @@ RateFilter TfBaremos::chosenFilter() const {
     return filter_->currentIndex() == 1 ? RateFilter::ConDatos : RateFilter::Todos;
 }
 
-bool TfBaremos::saveFirst(const QString& question) {
-    if (!changed_)
-        return true;
-    if (!ui().confirm(QStringLiteral("Tiene cambios sin guardar.") + lineBreak() + question,
-                      QStringLiteral("¡ Atención !")))
-        return true;
-    return GuardarCambios();
-}
-
 void TfBaremos::insurerChosen(int index) {
-    if (index == shownInsurer_)
+    if (!unsaved_->choose(insurer_, shownInsurer_, index))
         return;
-    if (!saveFirst(QStringLiteral("¿ Desea guardar los cambios antes de cargar los servicios ?"))) {
-        // Not saved: what was typed stays on screen with the insurer it was typed for.
-        const QSignalBlocker quiet(insurer_);
-        insurer_->setCurrentIndex(shownInsurer_);
-        return;
-    }
-    shownInsurer_ = index;
     fillTables(std::nullopt);
     tableLabel_->setVisible(index >= 0);
     table_->setVisible(index >= 0);
@@ -317,26 +167,13 @@ void TfBaremos::fillTables(std::optional<int> tariff) {
 }
 
 void TfBaremos::tableChosen(int index) {
-    if (index == shownTable_)
-        return;
-    if (!saveFirst(QStringLiteral("¿ Desea guardar los cambios antes de cargar los servicios ?"))) {
-        const QSignalBlocker quiet(table_);
-        table_->setCurrentIndex(shownTable_);
-        return;
-    }
-    shownTable_ = index;
-    load();
+    if (unsaved_->choose(table_, shownTable_, index))
+        load();
 }
 
 void TfBaremos::filterChosen(int index) {
-    if (index == shownFilter_)
+    if (!unsaved_->choose(filter_, shownFilter_, index))
         return;
-    if (!saveFirst(QStringLiteral("¿ Desea guardar los cambios antes de cargar los servicios ?"))) {
-        const QSignalBlocker quiet(filter_);
-        filter_->setCurrentIndex(shownFilter_);
-        return;
-    }
-    shownFilter_ = index;
     if (insurerKey() <= 0) {
         ui().warning(QStringLiteral("Debe seleccionar un seguro."), QStringLiteral("Atención"));
         return;
@@ -349,8 +186,7 @@ void TfBaremos::clearGrid() {
         loaded_ = RateTableRows();
         rows_.clear();
     });
-    changed_ = false;
-    save_->setEnabled(false);
+    unsaved_->loaded();
 }
 
 void TfBaremos::load() {
@@ -366,22 +202,13 @@ void TfBaremos::load() {
     sortBy(sortColumn_, sortOrder_);
     if (sorted_->rowCount() > 0)
         grid_->setCurrentIndex(sorted_->index(0, NomCom));
-    changed_ = false;
-    save_->setEnabled(false);
-}
-
-void TfBaremos::markChanged() {
-    changed_ = true;
-    save_->setEnabled(true);
+    unsaved_->loaded();
 }
 
 void TfBaremos::sortBy(int column, Qt::SortOrder order) {
     sortColumn_ = column;
     sortOrder_ = order;
-    sorted_->sort(column, order);
-    grid_->horizontalHeader()->setSortIndicatorShown(true);
-    grid_->horizontalHeader()->setSortIndicator(column, order);
-    Q_EMIT sorted_->headerDataChanged(Qt::Horizontal, 0, ColumnCount - 1);
+    sortPriceGrid(grid_, sorted_, column, order);
 }
 
 void TfBaremos::titleClicked(int column) {
@@ -419,21 +246,17 @@ bool TfBaremos::GuardarCambios() {
 }
 
 std::vector<RateRow> TfBaremos::shownRows() const {
-    std::vector<RateRow> shown;
-    shown.reserve(rows_.size());
-    for (int r = 0; r < sorted_->rowCount(); ++r)
-        shown.push_back(rows_[static_cast<std::size_t>(sorted_->mapToSource(sorted_->index(r, 0)).row())]);
-    return shown;
+    return rowsInGridOrder(rows_, *sorted_);
 }
 
 void TfBaremos::NuevoBaremo() {
     if (insurerKey() > 0 &&
-        !saveFirst(QStringLiteral("¿ Desea guardar los cambios antes de cargar los servicios ?")))
+        !unsaved_->saveFirst(QStringLiteral("¿ Desea guardar los cambios antes de cargar los servicios ?")))
         return;
     const std::optional<int> created = store_.createRateTable(insurerKey(), insurerName());
     if (!created)
         return;
-    changed_ = false;
+    unsaved_->loaded();
     fillTables(*created);
 }
 
@@ -445,7 +268,7 @@ void TfBaremos::EditarBaremo() {
     const int tariff = table_->GetKeyInt();
     if (!store_.renameRateTable(insurerKey(), tariff, table_->currentText()))
         return;
-    if (changed_) {
+    if (unsaved_->any()) {
         // The typed prices stay; only the name in the chooser changes.
         const QSignalBlocker quiet(table_);
         const std::vector<RateChoice> tables = store_.rateTables(insurerKey());
@@ -464,7 +287,7 @@ void TfBaremos::EliminarBaremo() {
     }
     if (!store_.deleteRateTable(insurerKey(), table_->GetKeyInt(), table_->currentText()))
         return;
-    changed_ = false;
+    unsaved_->loaded();
     fillTables(std::nullopt);
 }
 
@@ -493,7 +316,7 @@ void TfBaremos::Imprimir() {
 }
 
 void TfBaremos::done(int result) {
-    if (!saveFirst(QStringLiteral("¿ Desea guardar los cambios antes de salir ?")))
+    if (!unsaved_->saveFirst(QStringLiteral("¿ Desea guardar los cambios antes de salir ?")))
         return; // not saved: the window stays with the changes
     QDialog::done(result);
 }

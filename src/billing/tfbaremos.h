@@ -1,20 +1,20 @@
 #pragma once
 
+#include "billing/pricegrid.h"
 #include "billing/ratetablestore.h"
 
 #include <QDialog>
+#include <memory>
 #include <vector>
 
 class QComboBox;
 class QLabel;
-class QPushButton;
 class QTableView;
 
 namespace pv {
 
 class Tdm;
 class TpvComboBox;
-class RateRowsModel;
 class RateOrderTitles;
 
 // "Baremos": the prices of every service of the catalogue in one rate table of one insurer (or
@@ -40,7 +40,7 @@ public:
     // "Imprimir" writes this PDF instead of showing the preview (tests, exports).
     void setPdfOutput(const QString& path) { pdfOutput_ = path; }
 
-    bool hasChanges() const { return changed_; }
+    bool hasChanges() const { return unsaved_->any(); }
     // The rows in the grid's order, as they are now.
     std::vector<RateRow> shownRows() const;
 
@@ -59,9 +59,6 @@ private:
     void clearGrid();
     void sortBy(int column, Qt::SortOrder order);
     void titleClicked(int column);
-    void markChanged();
-    // Yes saves (true when saved), No lets the changes go (true).
-    bool saveFirst(const QString& question);
     RateFilter chosenFilter() const;
     int insurerKey() const;
     QString insurerName() const;
@@ -71,20 +68,19 @@ private:
     QString pdfOutput_;
     RateTableRows loaded_;
     std::vector<RateRow> rows_;
-    RateRowsModel* model_ = nullptr;
+    PriceRowsModel<RateRow>* model_ = nullptr;
     RateOrderTitles* sorted_ = nullptr;
     QTableView* grid_ = nullptr;
     TpvComboBox* insurer_ = nullptr;
     TpvComboBox* table_ = nullptr;
     QLabel* tableLabel_ = nullptr;
     QComboBox* filter_ = nullptr;
-    QPushButton* save_ = nullptr;
+    std::unique_ptr<UnsavedPrices> unsaved_;
     int shownInsurer_ = -1;
     int shownTable_ = -1;
     int shownFilter_ = 0;
     int sortColumn_ = 1;
     Qt::SortOrder sortOrder_ = Qt::AscendingOrder;
-    bool changed_ = false;
 };
 
 } // namespace pv

@@ -1,7 +1,6 @@
 #include "billing/tfempresas.h"
 
 #include "billing/entitystore.h"
-#include "billing/masterlist.h"
 #include "billing/tfempresas2.h"
 #include "common/dialogparts.h"
 #include "common/tpvformutils.h"
@@ -67,57 +66,43 @@ private:
 } // namespace
 
 TfEmpresas::TfEmpresas(Tdm& dm, QWidget* parent)
-    : QDialog(parent), store_(std::make_unique<EntityStore>(dm)) {
-    setObjectName(QStringLiteral("TfEmpresas"));
-    setWindowTitle(QStringLiteral("Empresas - Profesionales"));
-
-    model_ = std::make_unique<fb::DataSetModel>(&store_->empresas());
-    model_->setColumns({QStringLiteral("NOMBRE"), QStringLiteral("SERIE"), QStringLiteral("IRPFSW"),
-                        QStringLiteral("PREDETERMINADA"), QStringLiteral("DOC")},
-                       {QStringLiteral("Nombre"), QStringLiteral("Serie"), QStringLiteral("IRPF"),
-                        QStringLiteral("Predeterminada"), QStringLiteral("Doc")});
-    model_->setReadOnly(true);
+    : MasterListWindow("TfEmpresas", QStringLiteral("Empresas - Profesionales"), parent),
+      store_(std::make_unique<EntityStore>(dm)) {
+    fb::DataSetModel& model =
+        listModel(store_->empresas(),
+                  {QStringLiteral("NOMBRE"), QStringLiteral("SERIE"), QStringLiteral("IRPFSW"),
+                   QStringLiteral("PREDETERMINADA"), QStringLiteral("DOC")},
+                  {QStringLiteral("Nombre"), QStringLiteral("Serie"), QStringLiteral("IRPF"),
+                   QStringLiteral("Predeterminada"), QStringLiteral("Doc")});
     auto* view = new EntitiesGridModel(store_->empresas(), this);
-    view->setSourceModel(model_.get());
-
-    grid_ = buildMasterList(this, "DbgEmpresas", view, store_->empresas(), Nombre,
-                            {[this] { Nuevo(); }, [this] { Editar(); }, [this] { Borrar(); }});
-    grid_->setColumnWidth(Irpf, 70);
+    view->setSourceModel(&model);
+    QTableView* grid = makeGrid("DbgEmpresas", view, Nombre);
+    layOutList(grid);
+    grid->setColumnWidth(Irpf, 70);
     resize(640, 420);
-    rememberWindowState(this, 1, {grid_});
+    rememberWindowState(this, 1, {grid});
     showCurrent();
 }
 
-TfEmpresas::~TfEmpresas() {
-    grid_->setModel(nullptr);
-    model_.reset();
-}
+TfEmpresas::~TfEmpresas() = default;
 
-void TfEmpresas::showCurrent() {
-    showCurrentRow(grid_, store_->empresas());
-}
-
-void TfEmpresas::Nuevo() {
+bool TfEmpresas::startNew() {
     store_->Nuevo();
-    TfEmpresas2 editor(*store_, true, this);
-    editor.exec();
-    showCurrent();
+    return true;
 }
 
-void TfEmpresas::Editar() {
+bool TfEmpresas::prepareEdit() {
     // What another workstation saved since the list was read is what gets edited.
-    if (store_->empresas().currentRow() < 0 || !store_->reloadForEdit() || !store_->prepareEditor()) {
-        showCurrent();
-        return;
-    }
-    TfEmpresas2 editor(*store_, false, this);
-    editor.exec();
-    showCurrent();
+    return store_->reloadForEdit() && store_->prepareEditor();
 }
 
-void TfEmpresas::Borrar() {
+int TfEmpresas::runEditor() {
+    TfEmpresas2 editor(*store_, store_->empresas().state() == fb::DataSetState::Insert, this);
+    return runDialog(editor);
+}
+
+void TfEmpresas::remove() {
     store_->Borrar();
-    showCurrent();
 }
 
 } // namespace pv

@@ -1,37 +1,31 @@
 #pragma once
 
-#include <QDialog>
-#include <memory>
+#include "billing/masterlist.h"
 
-class QTableView;
+#include <memory>
 
 namespace pv {
 
 class EntityStore;
 class Tdm;
-namespace fb {
-class DataSetModel;
-}
 
 // "Empresas - Profesionales": the practice's invoicing entities, with new, edit and delete. Insert,
 // Delete and Enter on the list do the same as "Nuevo", "Borrar" and "Editar"; a double click edits.
-class TfEmpresas : public QDialog {
+class TfEmpresas : public MasterListWindow {
     Q_OBJECT
 public:
     explicit TfEmpresas(Tdm& dm, QWidget* parent = nullptr);
     ~TfEmpresas() override;
 
     EntityStore& store() { return *store_; }
-    void Nuevo();
-    void Editar();
-    void Borrar();
 
 private:
-    void showCurrent();
+    bool startNew() override;
+    bool prepareEdit() override;
+    int runEditor() override;
+    void remove() override;
 
     std::unique_ptr<EntityStore> store_;
-    std::unique_ptr<fb::DataSetModel> model_;
-    QTableView* grid_ = nullptr;
 };
 
 } // namespace pv

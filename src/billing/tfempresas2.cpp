@@ -58,7 +58,8 @@ QString lopdExplanation() {
 
 } // namespace
 
-TfEmpresas2::TfEmpresas2(EntityStore& store, bool isNew, QWidget* parent) : QDialog(parent), store_(store) {
+TfEmpresas2::TfEmpresas2(EntityStore& store, bool isNew, QWidget* parent)
+    : MasterEditor(parent), store_(store) {
     setObjectName(QStringLiteral("TfEmpresas2"));
     fb::DataSet& m = store_.empresas();
     setWindowTitle(isNew ? QStringLiteral("Nueva empresa/profesional")
@@ -262,17 +263,9 @@ QWidget* TfEmpresas2::buildLopd() {
 
 bool TfEmpresas2::Guardar() {
     obs_->flush();
-    EntitySave result = EntitySave::Refused;
-    try {
-        result = store_.Guardar();
-    } catch (const fb::Error& e) {
-        // Nothing was written; what was typed stays, so the save can be tried again.
-        showDatabaseError(e);
-    }
-    switch (result) {
+    switch (trySave([this] { return store_.Guardar(); }).value_or(EntitySave::Refused)) {
     case EntitySave::Saved:
-        saved_ = true;
-        accept();
+        closeSaved();
         return true;
     case EntitySave::LetGo:
         reject();
@@ -392,13 +385,12 @@ void TfEmpresas2::VerSeries() {
     showPage(usedPage_);
 }
 
-void TfEmpresas2::done(int result) {
+void TfEmpresas2::dropUnsaved() {
     // "Salir" drops what was typed; a new entity that was never saved leaves the list. Series and
     // counters were written when they were changed and stay.
     fb::DataSet& m = store_.empresas();
-    if (!saved_ && (m.state() == fb::DataSetState::Insert || m.state() == fb::DataSetState::Edit))
+    if (m.state() == fb::DataSetState::Insert || m.state() == fb::DataSetState::Edit)
         m.cancel();
-    QDialog::done(result);
 }
 
 } // namespace pv

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "billing/masterlist.h"
+
 #include <QDialog>
 
 class QGroupBox;
@@ -19,7 +21,7 @@ class TpvEditNum;
 // "Nueva empresa/profesional" / "Editar " + name: the current row of the entities list, with its
 // invoice series and counters ("Facturación") and the data-protection footnote of its invoices
 // ("Lopd"). A new entity shows only "Datos" until it is saved.
-class TfEmpresas2 : public QDialog {
+class TfEmpresas2 : public MasterEditor {
     Q_OBJECT
 public:
     TfEmpresas2(EntityStore& store, bool isNew, QWidget* parent = nullptr);
@@ -43,10 +45,8 @@ public:
     // "Cancelar" / "Cerrar" of the pages.
     void closePage();
 
-protected:
-    void done(int result) override;
-
 private:
+    void dropUnsaved() override;
     QWidget* buildDatos();
     QWidget* buildFacturacion();
     QWidget* buildLopd();
@@ -77,8 +77,6 @@ private:
     TpvEditNum* lastCorrective_ = nullptr;
     QGroupBox* usedPage_ = nullptr;
     QTableWidget* usedGrid_ = nullptr;
-
-    bool saved_ = false;
 };
 
 } // namespace pv

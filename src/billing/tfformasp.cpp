@@ -1,14 +1,11 @@
 #include "billing/tfformasp.h"
 
-#include "billing/masterlist.h"
 #include "billing/paymentmethodstore.h"
 #include "billing/tfformasp2.h"
 #include "common/dialogparts.h"
 #include "common/tpvformutils.h"
-#include "db/connectionloss.h"
 #include "platform/fb/dataset.h"
 #include "platform/fb/datasetmodel.h"
-#include "platform/fb/error.h"
 
 #include <QIdentityProxyModel>
 #include <QTableView>
@@ -52,64 +49,42 @@ private:
 } // namespace
 
 TfFormasp::TfFormasp(Tdm& dm, QWidget* parent)
-    : QDialog(parent), store_(std::make_unique<PaymentMethodStore>(dm)) {
-    setObjectName(QStringLiteral("TfFormasp"));
-    setWindowTitle(QStringLiteral("Formas de pago"));
-
-    model_ = std::make_unique<fb::DataSetModel>(&store_->formasPago());
-    model_->setReadOnly(true);
-    model_->setColumns({QStringLiteral("NOMBRE"), QStringLiteral("TIPO")},
-                       {QStringLiteral("Nombre"), QStringLiteral("Tipo")});
+    : MasterListWindow("TfFormasp", QStringLiteral("Formas de pago"), parent),
+      store_(std::make_unique<PaymentMethodStore>(dm)) {
+    fb::DataSetModel& model =
+        listModel(store_->formasPago(), {QStringLiteral("NOMBRE"), QStringLiteral("TIPO")},
+                  {QStringLiteral("Nombre"), QStringLiteral("Tipo")});
     auto* view = new PaymentMethodsGridModel(*store_, this);
-    view->setSourceModel(model_.get());
-
-    grid_ = buildMasterList(this, "DbgFormasp", view, store_->formasPago(), Nombre,
-                            {[this] { Nuevo(); }, [this] { Editar(); }, [this] { Borrar(); }});
+    view->setSourceModel(&model);
+    QTableView* grid = makeGrid("DbgFormasp", view, Nombre);
+    layOutList(grid);
     resize(440, 400);
-    rememberWindowState(this, 1, {grid_});
-    selectCurrent();
+    rememberWindowState(this, 1, {grid});
+    showCurrent();
 }
 
-TfFormasp::~TfFormasp() {
-    grid_->setModel(nullptr);
-    model_.reset();
+TfFormasp::~TfFormasp() = default;
+
+void TfFormasp::setEditorRunner(std::function<int(TfFormasp2&)> runner) {
+    setDialogRunner([runner](QDialog& editor) { return runner(static_cast<TfFormasp2&>(editor)); });
 }
 
-void TfFormasp::selectCurrent() {
-    showCurrentRow(grid_, store_->formasPago());
+bool TfFormasp::startNew() {
+    store_->Nuevo();
+    return true;
+}
+
+bool TfFormasp::prepareEdit() {
+    return store_->mayEdit();
 }
 
 int TfFormasp::runEditor() {
     TfFormasp2 editor(*store_, this);
-    return runner_ ? runner_(editor) : editor.exec();
+    return runDialog(editor);
 }
 
-void TfFormasp::Nuevo() {
-    store_->Nuevo();
-    runEditor();
-    selectCurrent();
-}
-
-void TfFormasp::Editar() {
-    fb::DataSet& f = store_->formasPago();
-    if (f.currentRow() < 0)
-        return;
-    if (!store_->mayEdit()) {
-        selectCurrent();
-        return;
-    }
-    if (runEditor() != QDialog::Accepted && f.currentRow() >= 0 && f.state() == fb::DataSetState::Browse)
-        f.reloadCurrent(); // a method deleted elsewhere meanwhile leaves the list
-    selectCurrent();
-}
-
-void TfFormasp::Borrar() {
-    try {
-        store_->Borrar();
-    } catch (const fb::Error& e) {
-        showDatabaseError(e);
-    }
-    selectCurrent();
+void TfFormasp::remove() {
+    store_->Borrar();
 }
 
 } // namespace pv

@@ -4,9 +4,7 @@
 #include "common/dialogparts.h"
 #include "common/fieldbinder.h"
 #include "common/tpvformutils.h"
-#include "db/connectionloss.h"
 #include "platform/fb/dataset.h"
-#include "platform/fb/error.h"
 
 #include <QFormLayout>
 #include <QGroupBox>
@@ -17,7 +15,7 @@
 
 namespace pv {
 
-TfFormasp2::TfFormasp2(PaymentMethodStore& store, QWidget* parent) : QDialog(parent), store_(store) {
+TfFormasp2::TfFormasp2(PaymentMethodStore& store, QWidget* parent) : MasterEditor(parent), store_(store) {
     setObjectName(QStringLiteral("TfFormasp2"));
     setWindowTitle(store_.isNew() ? QStringLiteral("Nueva forma de pago")
                                   : QStringLiteral("Modificar forma de pago"));
@@ -74,24 +72,14 @@ void TfFormasp2::showKind() {
 }
 
 bool TfFormasp2::Guardar() {
-    bool saved = false;
-    try {
-        saved = store_.Guardar();
-    } catch (const fb::Error& e) {
-        // Nothing was written; what was typed stays, so the save can be tried again.
-        showDatabaseError(e);
-    }
-    if (!saved)
+    if (!trySave([this] { return store_.Guardar(); }).value_or(false))
         return false;
-    saved_ = true;
-    accept();
+    closeSaved();
     return true;
 }
 
-void TfFormasp2::done(int result) {
-    if (!saved_)
-        store_.Cancelar(); // "Salir": what was typed and not saved is dropped
-    QDialog::done(result);
+void TfFormasp2::dropUnsaved() {
+    store_.Cancelar(); // "Salir": what was typed and not saved is dropped
 }
 
 } // namespace pv

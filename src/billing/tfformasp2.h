@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QDialog>
+#include "billing/masterlist.h"
 
 class QLineEdit;
 class QRadioButton;
@@ -12,7 +12,7 @@ class PaymentMethodStore;
 
 // "Nueva forma de pago" / "Modificar forma de pago": the current payment method of the list, its
 // name and whether it is for patients ("Privados") or for insurers ("Seguros").
-class TfFormasp2 : public QDialog {
+class TfFormasp2 : public MasterEditor {
     Q_OBJECT
 public:
     explicit TfFormasp2(PaymentMethodStore& store, QWidget* parent = nullptr);
@@ -20,10 +20,8 @@ public:
     // "Guardar": saves and closes; false (and the window stays) when the method cannot be saved.
     bool Guardar();
 
-protected:
-    void done(int result) override;
-
 private:
+    void dropUnsaved() override;
     void showKind();
 
     PaymentMethodStore& store_;
@@ -31,7 +29,6 @@ private:
     QLineEdit* name_ = nullptr;
     QRadioButton* privados_ = nullptr;
     QRadioButton* seguros_ = nullptr;
-    bool saved_ = false;
 };
 
 } // namespace pv

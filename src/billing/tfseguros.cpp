@@ -1,15 +1,12 @@
 #include "billing/tfseguros.h"
 
 #include "billing/insurerstore.h"
-#include "billing/masterlist.h"
 #include "billing/tfseguros2.h"
 #include "common/dialogparts.h"
 #include "common/tpvformutils.h"
-#include "db/connectionloss.h"
 #include "platform/color/wincolor.h"
 #include "platform/fb/dataset.h"
 #include "platform/fb/datasetmodel.h"
-#include "platform/fb/error.h"
 
 #include <QApplication>
 #include <QIdentityProxyModel>
@@ -51,70 +48,49 @@ private:
 
 } // namespace
 
-TfSeguros::TfSeguros(Tdm& dm, QWidget* parent) : QDialog(parent), store_(std::make_unique<InsurerStore>(dm)) {
-    setObjectName(QStringLiteral("TfSeguros"));
-    setWindowTitle(QStringLiteral("Seguros"));
-
-    model_ = std::make_unique<fb::DataSetModel>(&store_->seguros());
-    model_->setReadOnly(true);
-    model_->setColumns(
+TfSeguros::TfSeguros(Tdm& dm, QWidget* parent)
+    : MasterListWindow("TfSeguros", QStringLiteral("Seguros"), parent),
+      store_(std::make_unique<InsurerStore>(dm)) {
+    fb::DataSetModel& model = listModel(
+        store_->seguros(),
         {QStringLiteral("NOMBRE"), QStringLiteral("ID"), QStringLiteral("AGDIAS"), QStringLiteral("AGCOLOR")},
         {QStringLiteral("Nombre"), QStringLiteral("Doc"), QStringLiteral("Dias"), QStringLiteral("Color")});
     // The document and colour columns are marks, not numbers.
     const auto nothing = [](const QVariant&) { return QString(); };
-    model_->setFormatter(QStringLiteral("ID"), nothing);
-    model_->setFormatter(QStringLiteral("AGCOLOR"), nothing);
+    model.setFormatter(QStringLiteral("ID"), nothing);
+    model.setFormatter(QStringLiteral("AGCOLOR"), nothing);
     auto* view = new InsurersGridModel(*store_, this);
-    view->setSourceModel(model_.get());
-
-    grid_ = buildMasterList(this, "DbgSeguros", view, store_->seguros(), Nombre,
-                            {[this] { Nuevo(); }, [this] { Editar(); }, [this] { Borrar(); }});
+    view->setSourceModel(&model);
+    QTableView* grid = makeGrid("DbgSeguros", view, Nombre);
+    layOutList(grid);
     resize(560, 460);
-    rememberWindowState(this, 1, {grid_});
-    selectCurrent();
+    rememberWindowState(this, 1, {grid});
+    showCurrent();
 }
 
-TfSeguros::~TfSeguros() {
-    grid_->setModel(nullptr);
-    model_.reset();
+TfSeguros::~TfSeguros() = default;
+
+void TfSeguros::setEditorRunner(std::function<int(TfSeguros2&)> runner) {
+    setDialogRunner([runner](QDialog& editor) { return runner(static_cast<TfSeguros2&>(editor)); });
 }
 
-void TfSeguros::selectCurrent() {
-    showCurrentRow(grid_, store_->seguros());
+bool TfSeguros::startNew() {
+    store_->Nuevo();
+    return true;
+}
+
+bool TfSeguros::prepareEdit() {
+    // What another workstation saved since the list was read is what gets edited.
+    return store_->reloadForEdit();
 }
 
 int TfSeguros::runEditor() {
     TfSeguros2 editor(*store_, this);
-    return runner_ ? runner_(editor) : editor.exec();
+    return runDialog(editor);
 }
 
-void TfSeguros::Nuevo() {
-    store_->Nuevo();
-    runEditor();
-    selectCurrent();
-}
-
-void TfSeguros::Editar() {
-    fb::DataSet& s = store_->seguros();
-    if (s.currentRow() < 0)
-        return;
-    // What another workstation saved since the list was read is what gets edited.
-    if (!store_->reloadForEdit()) {
-        selectCurrent();
-        return;
-    }
-    if (runEditor() != QDialog::Accepted && s.currentRow() >= 0 && s.state() == fb::DataSetState::Browse)
-        s.reloadCurrent(); // an insurer deleted elsewhere meanwhile leaves the list
-    selectCurrent();
-}
-
-void TfSeguros::Borrar() {
-    try {
-        store_->Borrar();
-    } catch (const fb::Error& e) {
-        showDatabaseError(e);
-    }
-    selectCurrent();
+void TfSeguros::remove() {
+    store_->Borrar();
 }
 
 } // namespace pv

@@ -38,7 +38,7 @@ QLineEdit* fieldEdit(QWidget* parent, const char* name) {
 } // namespace
 
 TfSeguros2::TfSeguros2(InsurerStore& store, QWidget* parent)
-    : QDialog(parent), store_(store),
+    : MasterEditor(parent), store_(store),
       chooser_([](const QColor& current, QWidget* owner) { return QColorDialog::getColor(current, owner); }) {
     setObjectName(QStringLiteral("TfSeguros2"));
     fb::DataSet& s = store_.seguros();
@@ -175,17 +175,9 @@ void TfSeguros2::flushEdits() {
 
 bool TfSeguros2::Guardar() {
     flushEdits();
-    bool saved = false;
-    try {
-        saved = store_.Guardar();
-    } catch (const fb::Error& e) {
-        // Nothing was written; what was typed stays, so the save can be tried again.
-        showDatabaseError(e);
-    }
-    if (!saved)
+    if (!trySave([this] { return store_.Guardar(); }).value_or(false))
         return false;
-    saved_ = true;
-    accept();
+    closeSaved();
     return true;
 }
 
@@ -212,10 +204,8 @@ void TfSeguros2::RestablecerColor() {
     showColour();
 }
 
-void TfSeguros2::done(int result) {
-    if (!saved_)
-        store_.Cancelar(); // "Salir": what was typed and not saved is dropped
-    QDialog::done(result);
+void TfSeguros2::dropUnsaved() {
+    store_.Cancelar(); // "Salir": what was typed and not saved is dropped
 }
 
 } // namespace pv

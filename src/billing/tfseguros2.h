@@ -1,6 +1,8 @@
 #pragma once
 
+#include "billing/masterlist.h"
 #include <QColor>
+
 #include <QDialog>
 #include <functional>
 
@@ -21,7 +23,7 @@ class TpvDBRichEdit;
 // payment method ("Datos"), observations, documents and the colour and warning period its
 // patients' appointments have in the agenda ("Agenda"). The patient's row (insurer 1) shows no
 // "Datos"; a new insurer shows "Datos" alone.
-class TfSeguros2 : public QDialog {
+class TfSeguros2 : public MasterEditor {
     Q_OBJECT
 public:
     // How a colour is chosen: from the current one, an invalid colour when the user cancels.
@@ -38,10 +40,8 @@ public:
     // Tests choose the colour instead of the colour dialog.
     void setColourChooser(ColourChooser chooser) { chooser_ = std::move(chooser); }
 
-protected:
-    void done(int result) override;
-
 private:
+    void dropUnsaved() override;
     QWidget* buildDatos();
     QWidget* buildObservaciones();
     QWidget* buildAgenda();
@@ -63,7 +63,6 @@ private:
     QPushButton* colour_ = nullptr;
     TpvDBEditNum* days_ = nullptr;
     ColourChooser chooser_;
-    bool saved_ = false;
 };
 
 } // namespace pv

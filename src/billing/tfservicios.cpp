@@ -53,10 +53,8 @@ private:
 };
 
 TfServicios::TfServicios(Tdm& dm, const QString& practiceName, QWidget* parent)
-    : QDialog(parent), store_(std::make_unique<ServiceStore>(dm)), practiceName_(practiceName) {
-    setObjectName(QStringLiteral("TfServicios"));
-    setWindowTitle(QStringLiteral("Servicios"));
-
+    : MasterListWindow("TfServicios", QStringLiteral("Servicios"), parent),
+      store_(std::make_unique<ServiceStore>(dm)), practiceName_(practiceName) {
     search_ = new QLineEdit(this);
     search_->setObjectName(QStringLiteral("EdBuscar"));
     forceUpperCase(search_);
@@ -66,42 +64,19 @@ TfServicios::TfServicios(Tdm& dm, const QString& practiceName, QWidget* parent)
     find->setText(QStringLiteral("Buscar"));
     connect(find, &QToolButton::clicked, this, &TfServicios::Buscar);
 
-    auto* letters = new QGridLayout;
-    letters->setSpacing(1);
-    for (char16_t c = u'A'; c <= u'Z'; ++c) {
-        auto* b = new QToolButton(this);
-        const QChar letter(c);
-        b->setObjectName(QStringLiteral("Sb") + letter);
-        b->setText(letter);
-        b->setFocusPolicy(Qt::NoFocus);
-        connect(b, &QToolButton::clicked, this, [this, letter] { Letra(letter); });
-        letters->addWidget(b, 0, c - u'A');
-    }
+    QGridLayout* letters = letterButtons(this, [this](QChar letter) { Letra(letter); });
 
     store_->reload();
-    model_ = std::make_unique<fb::DataSetModel>(&store_->servicios());
-    model_->setColumns(kColumns, {QStringLiteral("Nombre"), QStringLiteral("Código")});
-    model_->setReadOnly(true);
+    fb::DataSetModel& model =
+        listModel(store_->servicios(), kColumns, {QStringLiteral("Nombre"), QStringLiteral("Código")});
     titles_ = new ServiceOrderTitles(this);
-    titles_->setSourceModel(model_.get());
+    titles_->setSourceModel(&model);
     titles_->setActive(store_->order());
 
-    grid_ = new QTableView(this);
-    grid_->setObjectName(QStringLiteral("DbgServicios"));
-    grid_->setModel(titles_);
-    grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grid_->setSelectionMode(QAbstractItemView::SingleSelection);
-    grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grid_->verticalHeader()->hide();
-    grid_->horizontalHeader()->setSectionsClickable(true);
-    grid_->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
-    connect(grid_->horizontalHeader(), &QHeaderView::sectionClicked, this, &TfServicios::Ordenar);
-    connect(grid_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this](const QModelIndex& current) {
-                if (current.isValid() && store_->servicios().state() == fb::DataSetState::Browse)
-                    store_->servicios().moveTo(current.row());
-            });
-    connect(grid_, &QTableView::doubleClicked, this, &TfServicios::Baremos);
+    QTableView* grid = makeGrid("DbgServicios", titles_, 0);
+    grid->horizontalHeader()->setSectionsClickable(true);
+    connect(grid->horizontalHeader(), &QHeaderView::sectionClicked, this, &TfServicios::Ordenar);
+    connect(grid, &QTableView::doubleClicked, this, &TfServicios::Baremos);
 
     QPushButton* add = namedButton(this, "BbNuevo", QStringLiteral("Nuevo"));
     QPushButton* edit = namedButton(this, "BbEditar", QStringLiteral("Editar"));
@@ -122,26 +97,15 @@ TfServicios::TfServicios(Tdm& dm, const QString& practiceName, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(searchRow);
     layout->addLayout(letters);
-    layout->addWidget(grid_);
+    layout->addWidget(grid);
     layout->addLayout(buttonRow({quit}, {add, edit, remove, prices}));
     resize(640, 520);
-    rememberWindowState(this, 1, {grid_});
+    rememberWindowState(this, 1, {grid});
     showCurrent();
-    grid_->setFocus();
+    grid->setFocus();
 }
 
-TfServicios::~TfServicios() {
-    grid_->setModel(nullptr);
-    model_.reset();
-}
-
-void TfServicios::showCurrent() {
-    const int row = store_->servicios().currentRow();
-    if (row >= 0)
-        grid_->selectRow(row);
-    else
-        grid_->clearSelection();
-}
+TfServicios::~TfServicios() = default;
 
 void TfServicios::Buscar() {
     store_->setSearch(search_->text());
@@ -162,34 +126,22 @@ void TfServicios::Ordenar(int column) {
     showCurrent();
 }
 
-void TfServicios::Nuevo() {
-    if (!store_->Nuevo())
-        return;
-    TfServicios2 editor(*store_, this);
-    editor.exec();
-    showCurrent();
+bool TfServicios::startNew() {
+    return store_->Nuevo();
 }
 
-void TfServicios::Editar() {
-    fb::DataSet& s = store_->servicios();
-    if (s.currentRow() < 0)
-        return;
+bool TfServicios::prepareEdit() {
     // What another workstation saved since the list was read is what gets edited.
-    if (!store_->reloadForEdit()) {
-        showCurrent();
-        return;
-    }
-    TfServicios2 editor(*store_, this);
-    editor.exec();
-    // A service deleted elsewhere while the editor was open leaves the list.
-    if (s.currentRow() >= 0)
-        s.reloadCurrent();
-    showCurrent();
+    return store_->reloadForEdit();
 }
 
-void TfServicios::Borrar() {
+int TfServicios::runEditor() {
+    TfServicios2 editor(*store_, this);
+    return runDialog(editor);
+}
+
+void TfServicios::remove() {
     store_->Borrar();
-    showCurrent();
 }
 
 void TfServicios::Baremos() {

@@ -1,34 +1,27 @@
 #pragma once
 
+#include "billing/masterlist.h"
 #include "billing/servicestore.h"
 
-#include <QDialog>
 #include <memory>
 
 class QLineEdit;
-class QTableView;
 
 namespace pv {
 
 class Tdm;
-namespace fb {
-class DataSetModel;
-}
 class ServiceOrderTitles;
 
 // "Servicios": the practice's service catalogue, searched by name, ordered by name or code (the
 // column title clicked), with new, edit, delete and the service's prices in every rate table
 // ("Baremos", or a double click). The practice name heads the prices' print.
-class TfServicios : public QDialog {
+class TfServicios : public MasterListWindow {
     Q_OBJECT
 public:
     TfServicios(Tdm& dm, const QString& practiceName, QWidget* parent = nullptr);
     ~TfServicios() override;
 
     ServiceStore& store() { return *store_; }
-    void Nuevo();
-    void Editar();
-    void Borrar();
     void Baremos();
     // Reads the list again with the search box's text.
     void Buscar();
@@ -44,13 +37,14 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void showCurrent();
+    bool startNew() override;
+    bool prepareEdit() override;
+    int runEditor() override;
+    void remove() override;
 
     std::unique_ptr<ServiceStore> store_;
     QString practiceName_;
-    std::unique_ptr<fb::DataSetModel> model_;
     ServiceOrderTitles* titles_ = nullptr;
-    QTableView* grid_ = nullptr;
     QLineEdit* search_ = nullptr;
 };
 

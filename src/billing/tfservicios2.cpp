@@ -4,9 +4,7 @@
 #include "common/dialogparts.h"
 #include "common/fieldbinder.h"
 #include "common/tpvformutils.h"
-#include "db/connectionloss.h"
 #include "platform/fb/dataset.h"
-#include "platform/fb/error.h"
 
 #include <QFormLayout>
 #include <QLineEdit>
@@ -15,7 +13,7 @@
 
 namespace pv {
 
-TfServicios2::TfServicios2(ServiceStore& store, QWidget* parent) : QDialog(parent), store_(store) {
+TfServicios2::TfServicios2(ServiceStore& store, QWidget* parent) : MasterEditor(parent), store_(store) {
     const bool isNew = store_.isNew();
     setObjectName(QStringLiteral("TfServicios2"));
     setWindowTitle(isNew ? QStringLiteral("Nuevo servicio") : QStringLiteral("Editar servicio"));
@@ -48,18 +46,12 @@ TfServicios2::TfServicios2(ServiceStore& store, QWidget* parent) : QDialog(paren
 }
 
 bool TfServicios2::Guardar() {
-    ServiceSave outcome = ServiceSave::NotSaved;
-    try {
-        outcome = store_.Guardar();
-    } catch (const fb::Error& e) {
-        // Nothing was written; what was typed stays, so the save can be tried again.
-        showDatabaseError(e);
+    const std::optional<ServiceSave> outcome = trySave([this] { return store_.Guardar(); });
+    if (!outcome)
         return false;
-    }
-    switch (outcome) {
+    switch (*outcome) {
     case ServiceSave::Saved:
-        saved_ = true;
-        accept();
+        closeSaved();
         return true;
     case ServiceSave::CodeProblem:
         code_->setFocus();
@@ -75,10 +67,8 @@ bool TfServicios2::Guardar() {
     return false;
 }
 
-void TfServicios2::done(int result) {
-    if (!saved_)
-        store_.Cancelar();
-    QDialog::done(result);
+void TfServicios2::dropUnsaved() {
+    store_.Cancelar();
 }
 
 } // namespace pv

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QDialog>
+#include "billing/masterlist.h"
 
 class QLineEdit;
 
@@ -11,7 +11,7 @@ class ServiceStore;
 
 // "Nuevo servicio" / "Editar servicio": the code (only for a new service) and the name of the
 // current row of the service list.
-class TfServicios2 : public QDialog {
+class TfServicios2 : public MasterEditor {
     Q_OBJECT
 public:
     explicit TfServicios2(ServiceStore& store, QWidget* parent = nullptr);
@@ -19,16 +19,13 @@ public:
     // "Guardar": saves and closes; false (and the window stays) when the service was not saved.
     bool Guardar();
 
-protected:
-    // Closing without saving drops what was typed.
-    void done(int result) override;
-
 private:
+    void dropUnsaved() override;
+
     ServiceStore& store_;
     FieldBinder* binder_ = nullptr;
     QLineEdit* code_ = nullptr;
     QLineEdit* name_ = nullptr;
-    bool saved_ = false;
 };
 
 } // namespace pv

@@ -1,154 +1,34 @@
 #include "billing/tfservicios3.h"
 
-#include "billing/pricecelldelegate.h"
 #include "common/dialogparts.h"
 #include "common/tpvformutils.h"
-#include "config/runstate.h"
 #include "db/connectionloss.h"
 #include "platform/color/wincolor.h"
 #include "platform/fb/error.h"
 #include "platform/report/report.h"
 #include "platform/runtime/uiservice.h"
 
-#include <QAbstractTableModel>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSignalBlocker>
 #include <QSortFilterProxyModel>
-#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QVBoxLayout>
-#include <functional>
 
 namespace pv {
 
 namespace {
 
-enum Column { Seguro, Nombre, CodigoExt, Precio, ColumnCount };
-constexpr int kSortRole = Qt::UserRole;
+enum Column { Seguro, Nombre, CodigoExt, Precio };
 
 // The platform's red and green (clRed, clGreen).
 const QColor kWithoutData = wincolor::toQColor(0x0000FF);
 const QColor kWithData = wincolor::toQColor(0x008000);
 
 } // namespace
-
-// The rate tables of the service as the grid shows and edits them; a price that is not valid is
-// refused with the reason and the cell keeps its value.
-class ServicePricesModel : public QAbstractTableModel {
-public:
-    ServicePricesModel(std::vector<ServicePriceRow>& rows, std::function<void()> changed, QObject* parent)
-        : QAbstractTableModel(parent), rows_(rows), changed_(std::move(changed)) {}
-
-    // The rows are replaced by `replace`.
-    void replaceRows(const std::function<void()>& replace) {
-        beginResetModel();
-        replace();
-        endResetModel();
-    }
-
-    int rowCount(const QModelIndex& parent = {}) const override {
-        return parent.isValid() ? 0 : static_cast<int>(rows_.size());
-    }
-    int columnCount(const QModelIndex& parent = {}) const override {
-        return parent.isValid() ? 0 : ColumnCount;
-    }
-
-    QVariant data(const QModelIndex& index, int role) const override {
-        if (!index.isValid())
-            return {};
-        const ServicePriceRow& row = rows_[static_cast<std::size_t>(index.row())];
-        switch (role) {
-        case Qt::DisplayRole:
-        case Qt::EditRole:
-            return text(row, index.column());
-        case kSortRole:
-            return index.column() == Precio ? QVariant(static_cast<qlonglong>(row.precio.cents()))
-                                            : QVariant(text(row, index.column()));
-        case Qt::ForegroundRole:
-            return row.hasData() ? kWithData : kWithoutData;
-        case Qt::TextAlignmentRole:
-            return index.column() == Precio ? QVariant(Qt::AlignRight | Qt::AlignVCenter) : QVariant();
-        default:
-            return {};
-        }
-    }
-
-    QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
-        if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
-            return QAbstractTableModel::headerData(section, orientation, role);
-        static const QStringList titles = {QStringLiteral("Seguro - Baremo"),
-                                           QStringLiteral("Nombre para el seguro"),
-                                           QStringLiteral("Código del seguro"), QStringLiteral("Precio")};
-        return section >= 0 && section < titles.size() ? QVariant(titles[section]) : QVariant();
-    }
-
-    Qt::ItemFlags flags(const QModelIndex& index) const override {
-        Qt::ItemFlags f = QAbstractTableModel::flags(index);
-        if (index.isValid() && index.column() != Seguro)
-            f |= Qt::ItemIsEditable;
-        return f;
-    }
-
-    bool setData(const QModelIndex& index, const QVariant& value, int role) override {
-        if (!index.isValid() || role != Qt::EditRole || index.column() == Seguro)
-            return false;
-        ServicePriceRow& row = rows_[static_cast<std::size_t>(index.row())];
-        const QString typed = value.toString();
-        switch (index.column()) {
-        case Nombre:
-            if (typed == row.nombre)
-                return true;
-            row.nombre = typed;
-            break;
-        case CodigoExt:
-            if (typed == row.codigoExt)
-                return true;
-            row.codigoExt = typed;
-            break;
-        case Precio: {
-            const PriceEntry entry = parsePrice(typed);
-            if (!entry.value) {
-                ui().warning(entry.problem);
-                return false;
-            }
-            if (*entry.value == row.precio)
-                return true;
-            row.precio = *entry.value;
-            break;
-        }
-        default:
-            return false;
-        }
-        // The whole row: its colour may change with it.
-        Q_EMIT dataChanged(this->index(index.row(), 0), this->index(index.row(), ColumnCount - 1));
-        changed_();
-        return true;
-    }
-
-private:
-    static QString text(const ServicePriceRow& row, int column) {
-        switch (column) {
-        case Seguro:
-            return row.caption;
-        case Nombre:
-            return row.nombre;
-        case CodigoExt:
-            return row.codigoExt;
-        case Precio:
-            return priceText(row.precio);
-        default:
-            return {};
-        }
-    }
-
-    std::vector<ServicePriceRow>& rows_;
-    std::function<void()> changed_;
-};
 
 TfServicios3::TfServicios3(ServiceStore& store, const QString& code, const QString& name,
                            const QString& practiceName, QWidget* parent)
@@ -163,31 +43,26 @@ TfServicios3::TfServicios3(ServiceStore& store, const QString& code, const QStri
         {QStringLiteral("Todos los seguros"), QStringLiteral("Solo los que tienen algún dato")});
     connect(filter_, &QComboBox::currentIndexChanged, this, &TfServicios3::filterChosen);
 
-    model_ = new ServicePricesModel(
-        rows_, [this] { markChanged(); }, this);
+    model_ = new PriceRowsModel<ServicePriceRow>(
+        rows_,
+        {{QStringLiteral("Seguro - Baremo"), QStringLiteral("Nombre para el seguro"),
+          QStringLiteral("Código del seguro"), QStringLiteral("Precio")},
+         {&ServicePriceRow::caption},
+         &ServicePriceRow::nombre,
+         &ServicePriceRow::codigoExt,
+         &ServicePriceRow::precio},
+        [this] { unsaved_->changed(); }, this,
+        [](const ServicePriceRow& row) { return QVariant(row.hasData() ? kWithData : kWithoutData); });
     sorted_ = new QSortFilterProxyModel(this);
     sorted_->setSourceModel(model_);
-    sorted_->setSortRole(kSortRole);
-    // A row being edited stays where it is; a click on a title sorts again.
-    sorted_->setDynamicSortFilter(false);
-
-    grid_ = new QTableView(this);
-    grid_->setObjectName(QStringLiteral("DbgPrecios"));
-    grid_->setModel(sorted_);
-    grid_->setItemDelegate(new PriceCellDelegate(Nombre, CodigoExt, Precio, grid_));
-    grid_->setSelectionBehavior(QAbstractItemView::SelectItems);
-    grid_->setSelectionMode(QAbstractItemView::SingleSelection);
-    grid_->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
-                           QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);
-    grid_->verticalHeader()->hide();
-    grid_->horizontalHeader()->setSectionsClickable(true);
-    grid_->horizontalHeader()->setSectionResizeMode(Seguro, QHeaderView::Stretch);
+    grid_ = makePriceGrid(this, "DbgPrecios", sorted_, Nombre, Seguro);
     connect(grid_->horizontalHeader(), &QHeaderView::sectionClicked, this, &TfServicios3::sortBy);
 
-    save_ = namedButton(this, "BbGuardar", QStringLiteral("Guardar cambios"));
+    QPushButton* save = namedButton(this, "BbGuardar", QStringLiteral("Guardar cambios"));
+    unsaved_ = std::make_unique<UnsavedPrices>(save, [this] { return GuardarCambios(); });
     QPushButton* print = namedButton(this, "BbImprimir", QStringLiteral("Imprimir"));
     QPushButton* quit = namedButton(this, "BbSalir", QStringLiteral("Salir"));
-    connect(save_, &QPushButton::clicked, this, &TfServicios3::GuardarCambios);
+    connect(save, &QPushButton::clicked, this, &TfServicios3::GuardarCambios);
     connect(print, &QPushButton::clicked, this, &TfServicios3::Imprimir);
     connect(quit, &QPushButton::clicked, this, &QDialog::reject);
     // Enter ends the typing of a cell, never presses a button.
@@ -202,7 +77,7 @@ TfServicios3::TfServicios3(ServiceStore& store, const QString& code, const QStri
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addWidget(grid_);
-    layout->addLayout(buttonRow({quit}, {save_, print}));
+    layout->addLayout(buttonRow({quit}, {save, print}));
     resize(820, 540);
 
     load(chosenFilter());
@@ -224,43 +99,19 @@ void TfServicios3::load(PriceFilter filter) {
     shownFilter_ = filter == PriceFilter::ConDatos ? 1 : 0;
     if (sortColumn_ >= 0)
         sorted_->sort(sortColumn_, sortOrder_);
-    changed_ = false;
-    save_->setEnabled(false);
-}
-
-void TfServicios3::markChanged() {
-    changed_ = true;
-    save_->setEnabled(true);
+    unsaved_->loaded();
 }
 
 void TfServicios3::sortBy(int column) {
     sortOrder_ =
         column == sortColumn_ && sortOrder_ == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder;
     sortColumn_ = column;
-    sorted_->sort(sortColumn_, sortOrder_);
-    grid_->horizontalHeader()->setSortIndicatorShown(true);
-    grid_->horizontalHeader()->setSortIndicator(sortColumn_, sortOrder_);
-}
-
-bool TfServicios3::saveFirst(const QString& question) {
-    if (!changed_)
-        return true;
-    if (!ui().confirm(QStringLiteral("Tiene cambios sin guardar.") + lineBreak() + question,
-                      QStringLiteral("¡ Atención !")))
-        return true;
-    return GuardarCambios();
+    sortPriceGrid(grid_, sorted_, sortColumn_, sortOrder_);
 }
 
 void TfServicios3::filterChosen(int index) {
-    if (index == shownFilter_)
-        return;
-    if (!saveFirst(QStringLiteral("¿ Desea guardar los cambios antes de cargar los servicios ?"))) {
-        // Not saved: what was typed stays on screen with the filter it was typed under.
-        const QSignalBlocker quiet(filter_);
-        filter_->setCurrentIndex(shownFilter_);
-        return;
-    }
-    load(chosenFilter());
+    if (unsaved_->choose(filter_, shownFilter_, index))
+        load(chosenFilter());
 }
 
 bool TfServicios3::GuardarCambios() {
@@ -280,11 +131,7 @@ bool TfServicios3::GuardarCambios() {
 }
 
 std::vector<ServicePriceRow> TfServicios3::shownRows() const {
-    std::vector<ServicePriceRow> shown;
-    shown.reserve(rows_.size());
-    for (int r = 0; r < sorted_->rowCount(); ++r)
-        shown.push_back(rows_[static_cast<std::size_t>(sorted_->mapToSource(sorted_->index(r, 0)).row())]);
-    return shown;
+    return rowsInGridOrder(rows_, *sorted_);
 }
 
 void TfServicios3::Imprimir() {
@@ -304,7 +151,7 @@ void TfServicios3::Imprimir() {
 }
 
 void TfServicios3::done(int result) {
-    if (!saveFirst(QStringLiteral("¿ Desea guardar antes de salir ?")))
+    if (!unsaved_->saveFirst(QStringLiteral("¿ Desea guardar antes de salir ?")))
         return; // not saved: the window stays with the changes
     QDialog::done(result);
 }

@@ -1,18 +1,16 @@
 #pragma once
 
+#include "billing/pricegrid.h"
 #include "billing/servicestore.h"
 
 #include <QDialog>
+#include <memory>
 #include <vector>
 
 class QComboBox;
-class QPushButton;
-class QSortFilterProxyModel;
 class QTableView;
 
 namespace pv {
-
-class ServicePricesModel;
 
 // "Servicios por seguro": the prices of one service in every rate table of every insurer (or in
 // those where it has one), with the insurer's name and code for it; edited in the grid, saved all
@@ -30,7 +28,7 @@ public:
     // "Imprimir" writes this PDF instead of showing the preview (tests, exports).
     void setPdfOutput(const QString& path) { pdfOutput_ = path; }
 
-    bool hasChanges() const { return changed_; }
+    bool hasChanges() const { return unsaved_->any(); }
     // The rows in the grid's order, as they are now.
     std::vector<ServicePriceRow> shownRows() const;
 
@@ -42,9 +40,6 @@ private:
     void load(PriceFilter filter);
     void filterChosen(int index);
     void sortBy(int column);
-    void markChanged();
-    // Yes saves (true when saved), No lets the changes go (true).
-    bool saveFirst(const QString& question);
     PriceFilter chosenFilter() const;
 
     ServiceStore& store_;
@@ -52,15 +47,14 @@ private:
     QString pdfOutput_;
     ServicePrices loaded_;
     std::vector<ServicePriceRow> rows_;
-    ServicePricesModel* model_ = nullptr;
+    PriceRowsModel<ServicePriceRow>* model_ = nullptr;
     QSortFilterProxyModel* sorted_ = nullptr;
     QTableView* grid_ = nullptr;
     QComboBox* filter_ = nullptr;
-    QPushButton* save_ = nullptr;
+    std::unique_ptr<UnsavedPrices> unsaved_;
     int shownFilter_ = 0;
     int sortColumn_ = -1;
     Qt::SortOrder sortOrder_ = Qt::AscendingOrder;
-    bool changed_ = false;
 };
 
 } // namespace pv

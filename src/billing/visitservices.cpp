@@ -22,6 +22,9 @@ namespace pv {
 namespace {
 
 const QString kLetGoLine = QStringLiteral("¿ Desea salir sin guardar ? (se perderá lo que ha escrito)");
+const QString kLinesBusyElsewhere =
+    QStringLiteral("Otro puesto está facturando o modificando estos servicios en este momento. Espere a "
+                   "que termine y vuelva a intentarlo.");
 
 // The digits of a whole number with a dot every three, Spanish style.
 QString grouped(qint64 units) {
@@ -585,8 +588,9 @@ std::optional<IssuedInvoice> issueVisitInvoice(Tdm& dm, Tdmf& tdmf, const Invoic
     } catch (const InvoiceNumberRefused& e) {
         ui().warning(e.message(), caption);
     } catch (const fb::Error& e) {
+        // The lines are locked while another workstation invoices them (or saves one of them).
         ui().warning(QStringLiteral("Ha ocurrido un error al emitir la factura.") + lineBreak() +
-                         e.userText(),
+                         (e.isLockConflict() ? kLinesBusyElsewhere : e.userText()),
                      caption);
     } catch (const std::runtime_error& e) {
         ui().warning(QStringLiteral("Ha ocurrido un error al emitir la factura.") + lineBreak() +

@@ -205,10 +205,10 @@ void VisitServicesPanel::Facturar() {
                       {visit.id, visit.insurer, visit.tariff, visit.historia, services_->earlierVisits()},
                       this);
     runDialog(window);
-    if (!window.issued())
-        return;
+    // Issued here, or refused because another workstation invoiced the lines or is invoicing them:
+    // either way the lines and the visit's invoices are read again as they now are.
     reload();
-    Q_EMIT invoiceIssued();
+    Q_EMIT invoicingClosed();
 }
 
 void VisitServicesPanel::Total() {

@@ -41,8 +41,9 @@ public:
     void Total();
 
 Q_SIGNALS:
-    // An invoice was issued from the visit: its invoice list is to be read again.
-    void invoiceIssued();
+    // The invoicing window closed, an invoice issued or not (another workstation may have invoiced
+    // the lines meanwhile): the visit's invoice list is to be read again.
+    void invoicingClosed();
 
 private:
     void showLines();

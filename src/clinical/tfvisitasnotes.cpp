@@ -111,7 +111,7 @@ QWidget* TfVisitas::buildServicesTab() {
     layout->addWidget(invoiceNotes_, 0, Qt::AlignLeft);
     services_ = new VisitServicesPanel(dm_, page);
     services_->setDialogRunner([this](QDialog& d) { return runDialog(d); });
-    connect(services_, &VisitServicesPanel::invoiceIssued, this, [this] {
+    connect(services_, &VisitServicesPanel::invoicingClosed, this, [this] {
         diary_->markStale();
         showServices(true);
     });

@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QPainter>
+#include <iterator>
 
 namespace pv {
 
@@ -37,8 +38,8 @@ template <class Work> void group(Tdm& dm, const QString& failureText, Work work)
     }
 }
 
-bool exists(fb::Transaction& tr, const QString& sql) {
-    return fb::queryExists(tr, sql);
+bool exists(fb::Transaction& tr, const QString& sql, const std::vector<QVariant>& params = {}) {
+    return fb::queryExists(tr, sql, params);
 }
 
 qint64 generatorValue(fb::Transaction& tr, const char* generator) {
@@ -49,27 +50,46 @@ void setGenerator(fb::Transaction& tr, const char* generator, qint64 value) {
     fb::setGeneratorValue(tr, QString::fromLatin1(generator), value);
 }
 
+// The payment methods billing needs: CONTADO for the patient, two for insurers.
+const struct {
+    int id;
+    const char* name;
+    const char* type;
+} kPaymentMethods[] = {{1, "CONTADO", "P"}, {2, "TARJETA SEGURO", "S"}, {3, "TALON", "S"}};
+constexpr int kLastPaymentMethod = 3;
+
+void insertPaymentMethods(fb::Transaction& tr, bool onlyMissing) {
+    for (const auto& r : kPaymentMethods)
+        if (!onlyMissing || !exists(tr, QStringLiteral("select 1 from formaspago where id=?"), {r.id}))
+            fb::execute(tr, QStringLiteral("INSERT INTO FORMASPAGO (ID,NOMBRE,TIPO) VALUES (?,?,?)"),
+                        {r.id, QString::fromLatin1(r.name), QString::fromLatin1(r.type)});
+}
+
 void paymentMethods(fb::Transaction& tr) {
     if (exists(tr, QStringLiteral("select * from formaspago where id=1")))
         return;
-    const struct {
-        int id;
-        const char* name;
-        const char* type;
-    } rows[] = {{1, "CONTADO", "P"}, {2, "TARJETA SEGURO", "S"}, {3, "TALON", "S"}};
-    for (const auto& r : rows)
-        fb::execute(tr, QStringLiteral("INSERT INTO FORMASPAGO (ID,NOMBRE,TIPO) VALUES (?,?,?)"),
-                    {r.id, QString::fromLatin1(r.name), QString::fromLatin1(r.type)});
-    setGenerator(tr, "IDFORMASPAGO", 3);
+    insertPaymentMethods(tr, false);
+    setGenerator(tr, "IDFORMASPAGO", kLastPaymentMethod);
+}
+
+void insertPrivateInsurer(fb::Transaction& tr) {
+    fb::execute(tr, QStringLiteral("INSERT INTO SEGUROS (ID,NOMBRE,FORMAP) VALUES (1,?,1)"),
+                {QStringLiteral("PRIVADO")});
 }
 
 void privateInsurer(fb::Transaction& tr) {
     if (exists(tr, QStringLiteral("select * from seguros where id=1")))
         return;
-    fb::execute(tr, QStringLiteral("INSERT INTO SEGUROS (ID,NOMBRE,FORMAP) VALUES (1,?,1)"),
-                {QStringLiteral("PRIVADO")});
+    insertPrivateInsurer(tr);
     if (generatorValue(tr, "IDSEGUROS") == 0)
         setGenerator(tr, "IDSEGUROS", 1);
+}
+
+// A generator below `value` is raised to it; one above it keeps its value, so that rows added
+// since never see their keys given again.
+void raiseGenerator(fb::Transaction& tr, const char* generator, qint64 value) {
+    if (generatorValue(tr, generator) < value)
+        setGenerator(tr, generator, value);
 }
 
 void smsTemplate(fb::Transaction& tr) {
@@ -228,6 +248,27 @@ void SeedSettingsRow(Tdm& dm, const QString& programFolder) {
     fb::UnitOfWork unit(dm.mainDatabase());
     SeedSettingsRow(unit.main(), programFolder);
     unit.commit();
+}
+
+void RestoreBaseBillingRows(Tdm& dm) {
+    // One read tells whether anything is missing; a practice that has everything is not written.
+    const auto state = fb::queryRows(
+        dm.reading(), QStringLiteral("select (select count(*) from formaspago where id between 1 and 3), "
+                                     "gen_id(IDFORMASPAGO, 0), (select count(*) from seguros where id=1), "
+                                     "gen_id(IDSEGUROS, 0) from rdb$database"));
+    const auto number = [&state](int column) { return fb::value::toInt64(state.front().at(column)); };
+    if (number(0) < static_cast<qint64>(std::size(kPaymentMethods)) || number(1) < kLastPaymentMethod)
+        group(dm, QStringLiteral("Ha ocurrido un error al crear las formas de pago."),
+              [](fb::Transaction& tr) {
+                  insertPaymentMethods(tr, true);
+                  raiseGenerator(tr, "IDFORMASPAGO", kLastPaymentMethod);
+              });
+    if (number(2) == 0 || number(3) < 1)
+        group(dm, QStringLiteral("Ha ocurrido un error al crear los seguros."), [](fb::Transaction& tr) {
+            if (!exists(tr, QStringLiteral("select 1 from seguros where id=1")))
+                insertPrivateInsurer(tr);
+            raiseGenerator(tr, "IDSEGUROS", 1);
+        });
 }
 
 void WriteFirstRunContent(Tdm& dm, const QString& programFolder) {

@@ -16,6 +16,14 @@ class Transaction;
 // runs. `programFolder` ends with a delimiter; the examples are read from its "ejemplos" folder.
 void WriteFirstRunContent(Tdm& dm, const QString& programFolder);
 
+// The rows billing cannot work without, checked at every start after the upgrade: the payment
+// methods 1 CONTADO, 2 TARJETA SEGURO and 3 TALON and the insurer 1 PRIVADO (the patient as
+// billed party). Each one missing is written again, in its group ("formas de pago", "seguros"), and
+// the groups' generators are raised to those keys when below them (never lowered: rows added since
+// keep theirs). A practice that has them all is read once and not written. A failing group shows
+// its message and the run goes on.
+void RestoreBaseBillingRows(Tdm& dm);
+
 // Group 1 alone: the practice settings row with its default fonts and password policy, as a unit
 // of work of its own or inside the caller's.
 void SeedSettingsRow(Tdm& dm, const QString& programFolder);

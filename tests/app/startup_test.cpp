@@ -5,7 +5,9 @@
 #include "config/runstate.h"
 #include "config/tpvconfig.h"
 #include "db/datamod.h"
+#include "platform/fb/attachment.h"
 #include "platform/fb/query.h"
+#include "platform/fb/transaction.h"
 #include "platform/runtime/programend.h"
 #include "support/programfolder.h"
 #include "support/scriptedui.h"
@@ -80,6 +82,27 @@ TEST_F(StartupTest, ASecondStartCreatesNothing) {
     again.run();
     EXPECT_EQ(again.trace(), (kFullRun + QStringList{QStringLiteral("purgeWagenda")}));
     EXPECT_TRUE(ui->shown().empty());
+}
+
+// An installation that lost the insurer PRIVADO and a payment method gets them back at its next
+// start, with nothing to answer.
+TEST_F(StartupTest, AStartGivesBackTheBillingRowsAnOlderPracticeLost) {
+    ProgramFolder folder(ProgramFolder::Databases::None);
+    { StartupSequence(optionsFor(folder)).run(); }
+    {
+        fb::Attachment db = fb::Attachment::attach(folder.mainDatabase());
+        fb::Transaction tr(db);
+        fb::execute(tr, QStringLiteral("delete from seguros where id=1"));
+        fb::execute(tr, QStringLiteral("delete from formaspago where id=3"));
+        tr.commit();
+    }
+    StartupSequence again(optionsFor(folder));
+    again.run();
+    EXPECT_TRUE(ui->shown().empty()) << ui->texts().join(u'|').toStdString();
+    EXPECT_TRUE(fb::queryExists(again.dm().reading(),
+                                QStringLiteral("select 1 from seguros where id=1 and nombre='PRIVADO'")));
+    EXPECT_TRUE(fb::queryExists(again.dm().reading(),
+                                QStringLiteral("select 1 from formaspago where id=3 and nombre='TALON'")));
 }
 
 TEST_F(StartupTest, AnotherDateFormatIsWarnedAboutAndTheRunGoesOn) {

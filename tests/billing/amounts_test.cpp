@@ -76,8 +76,8 @@ TEST(Amounts, SettledForPositiveAndNegativeInvoices) {
 
 TEST(Amounts, ListsAndMessagesShowAmountsTheSpanishWay) {
     const std::pair<const char*, const char*> list[] = {
-        {"0", ""},        {"1234.5", "1.234,5"}, {"-20", "-20"},     {"1234567.89", "1.234.567,89"},
-        {"0.05", "0,05"}, {"999", "999"},        {"-1000", "-1.000"}};
+        {"0", ""},        {"1234.5", "1.234,50"}, {"-20", "-20,00"},      {"1234567.89", "1.234.567,89"},
+        {"0.05", "0,05"}, {"999", "999,00"},      {"-1000", "-1.000,00"}, {"45.5", "45,50"}};
     for (const auto& [amount, shown] : list)
         EXPECT_EQ(amountForList(eur(amount)), QString::fromUtf8(shown)) << amount;
 

@@ -35,7 +35,7 @@ protected:
     void counter(const QString& name, qint64 value = 0) {
         sql(QStringLiteral("create sequence %1").arg(name));
         if (value != 0)
-            sql(QStringLiteral("alter sequence %1 restart with %2").arg(name).arg(value));
+            sql(QStringLiteral("set generator %1 to %2").arg(name).arg(value));
     }
     void invoice(int entityId, const QString& serie, int factura, const char* fecha = "2026-12-01") {
         sql(QStringLiteral(
@@ -317,6 +317,41 @@ TEST_F(EntitiesTest, CountersSetByHandGiveTheNextNumberAndRefuseAnythingButWhole
     EXPECT_EQ(nextInvoice(1, true), 4);
     EXPECT_TRUE(store->CambiarContadores(QStringLiteral("0"), QStringLiteral("0")));
     EXPECT_EQ(nextInvoice(1), 1);
+}
+
+// Counters the series lacks (set outside the program) are made by the same units, and read back
+// from the server they give the number after the one set, whichever way they were set.
+TEST_F(EntitiesTest, MissingCountersAreMadeAndGiveTheNumberAfterTheOneSet) {
+    struct Case {
+        const char* what;
+        std::function<bool()> set;
+        int ordinary, corrective;
+    };
+    const Case cases[] = {
+        {"set by hand",
+         [this] { return store->CambiarContadores(QStringLiteral("41"), QStringLiteral("3")); }, 42, 4},
+        {"mended",
+         [this] {
+             invoice(1, QStringLiteral("A"), 12);
+             invoice(1, QStringLiteral("AR"), 2);
+             ui->thenAnswer(Answer::Yes);
+             return store->ArreglarContadores();
+         },
+         13, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        sql(QStringLiteral("delete from fracab"));
+        sql(QStringLiteral("delete from empresas"));
+        for (const char* name : {"FRA000001A", "FRA000001AR"})
+            if (sequenceExists(QString::fromLatin1(name)))
+                sql(QStringLiteral("drop sequence %1").arg(QLatin1String(name)));
+        entity(1, QStringLiteral("CLINICA SOL"), QStringLiteral("A"));
+        select(1);
+        ASSERT_TRUE(c.set());
+        EXPECT_EQ(nextInvoice(1), c.ordinary);
+        EXPECT_EQ(nextInvoice(1, true), c.corrective);
+    }
 }
 
 TEST_F(EntitiesTest, ACounterSetBelowTheLastInvoiceIsRefusedUntilTheCountersAreMended) {

@@ -40,7 +40,11 @@ void invoiceEveryVisit(Tdm& dm, Outcome& out) {
             ++out.issued;
         } catch (const NothingToInvoice&) {
             ++out.nothingLeft;
-        } catch (const fb::Error&) {
+        } catch (const fb::Error& e) {
+            if (!e.isLockConflict()) {
+                out.failure = e.message();
+                continue;
+            }
             ++out.lockedElsewhere; // the other workstation holds the lines: its invoice goes out
         } catch (const std::exception& e) {
             out.failure = QString::fromUtf8(e.what());

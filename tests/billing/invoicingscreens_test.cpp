@@ -222,7 +222,7 @@ TEST_F(InvoicingPanelTest, ANewServiceInvoicedToTheInsurerWithholdsAndLeavesTheP
     EXPECT_EQ(ui->shown().back().caption, QStringLiteral("Total de servicios"));
 
     bool issued = false;
-    QObject::connect(panel.get(), &VisitServicesPanel::invoiceIssued, [&] { issued = true; });
+    QObject::connect(panel.get(), &VisitServicesPanel::invoicingClosed, [&] { issued = true; });
     click(*panel, "BbFacturar");
     EXPECT_TRUE(issued);
     EXPECT_EQ(grid().rowCount(), 0);
@@ -237,6 +237,44 @@ TEST_F(InvoicingPanelTest, ANewServiceInvoicedToTheInsurerWithholdsAndLeavesTheP
     tdmf->openVisitInvoices(visit);
     EXPECT_EQ(tdmf->IbqFracab().recordCount(), 1) << "the invoice is listed on the visit";
     EXPECT_TRUE(logged().contains(QStringLiteral("-1|12|VISITA=%1 FRA=A-1").arg(visit)));
+}
+
+// The activity log refuses the entry of an invoice that was issued: the invoice stands, the panel
+// and the visit show it, and the user is told the entry is missing, never that the invoice failed.
+TEST_F(InvoicingPanelTest, AnIssuedInvoiceTheLogRefusesIsShownAndTheLogFailureTold) {
+    {
+        fb::Attachment logs = fb::Attachment::attach(run.PathDbLog);
+        fb::Transaction tr(logs);
+        fb::execute(tr, QStringLiteral("create exception log_refused 'refused'"));
+        tr.commit();
+        fb::execute(tr, QStringLiteral("create trigger tabla_refuse for tabla before insert as begin "
+                                       "exception log_refused; end"));
+        tr.commit();
+    }
+    const int visit = addVisit(kSiete, kB2);
+    addLine(visit, QStringLiteral("S"), 2, 3000, kSol, 0, kSiete, kB2);
+    panel->setVisit(visitOf(visit, kSiete, kB2));
+    panel->setDialogRunner([&](QDialog& d) {
+        click(d, "BbFacturar");
+        return d.result();
+    });
+    bool issued = false;
+    QObject::connect(panel.get(), &VisitServicesPanel::invoicingClosed, [&] { issued = true; });
+    click(*panel, "BbFacturar");
+
+    EXPECT_TRUE(issued) << "the visit reads its invoices again";
+    EXPECT_EQ(grid().rowCount(), 0);
+    EXPECT_EQ(
+        count(QStringLiteral("select count(*) from fracab where idvisita=? and serie='A' and factura=1"),
+              {visit}),
+        1);
+    ASSERT_EQ(ui->shown().size(), 1u) << ui->texts().join(u'|').toStdString();
+    EXPECT_EQ(ui->shown()[0].caption, QStringLiteral("Aviso"));
+    EXPECT_TRUE(ui->shown()[0].text.startsWith(
+        QStringLiteral("La factura A-1 se ha emitido, pero no se ha podido anotar en el registro de "
+                       "actividad.\n\n")))
+        << ui->shown()[0].text.toStdString();
+    EXPECT_TRUE(logged().isEmpty());
 }
 
 TEST_F(InvoicingPanelTest, LinesOfOtherVisitsAndRateTablesAreMarked) {

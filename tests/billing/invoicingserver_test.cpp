@@ -11,12 +11,14 @@
 #include "billing/tfeditarobs.h"
 #include "billing/tffacturar.h"
 #include "billing/visitservices.h"
+#include "billing/visitservicespanel.h"
 #include "common/tpvrichedit.h"
 #include "db/datamod.h"
 #include "platform/fb/dataset.h"
 #include "platform/fb/error.h"
 
 #include <QPushButton>
+#include <QTableWidget>
 #include <thread>
 
 using namespace pv;
@@ -26,6 +28,9 @@ namespace {
 
 const QString kChangedMeanwhile = QStringLiteral("Otro puesto ha cambiado estos mismos datos");
 const QString kDeletedMeanwhile = QStringLiteral("Otro puesto ha borrado este registro");
+const QString kBeingInvoicedElsewhere =
+    QStringLiteral("Ha ocurrido un error al emitir la factura.\nOtro puesto está facturando o modificando "
+                   "estos servicios en este momento. Espere a que termine y vuelva a intentarlo.");
 
 constexpr int kSiete = 7, kB2 = 2, kSol = 1, kAna = 1;
 
@@ -191,6 +196,36 @@ TEST_F(InvoicingServerTest, TheSameVisitInvoicedFromBothWindowsGivesOneInvoice) 
         << "no number taken for nothing";
 }
 
+// The other workstation invoices the visit's lines while this one has its invoicing window open:
+// after the refused "Facturar" the panel no longer shows them as pending and the visit reads its
+// invoices again, the other's invoice among them.
+TEST_F(InvoicingServerTest, AfterARefusedInvoiceThePanelAndTheInvoiceListAreReadAgain) {
+    VisitServicesPanel panel(first->dm);
+    panel.setVisit(shown());
+    auto* grid = child<QTableWidget>(panel, "GridServicios");
+    ASSERT_EQ(grid->rowCount(), 1);
+    int theirs = 0;
+    panel.setDialogRunner([&](QDialog& window) {
+        theirs = second->tdmf.issueInvoice(request(visit), 1).id;
+        child<QPushButton>(window, "BbFacturar")->click();
+        return window.result();
+    });
+    std::vector<int> listed;
+    QObject::connect(&panel, &VisitServicesPanel::invoicingClosed, [&] {
+        fb::DataSet& invoices = panel.tdmf().IbqFracab();
+        panel.tdmf().openVisitInvoices(visit);
+        for (int r = 0; r < invoices.recordCount(); ++r)
+            listed.push_back(invoices.record(r).asInt("ID"));
+    });
+    child<QPushButton>(panel, "BbFacturar")->click();
+    EXPECT_EQ(ui->texts(),
+              QStringList(QStringLiteral("Ha ocurrido un error al emitir la factura.\nNo hay ningún "
+                                         "servicio para facturar")));
+    EXPECT_EQ(grid->rowCount(), 0);
+    EXPECT_FALSE(child<QPushButton>(panel, "BbFacturar")->isEnabled());
+    EXPECT_EQ(listed, std::vector<int>{theirs});
+}
+
 TEST_F(InvoicingServerTest, LinesHeldByAnotherWorkstationsInvoiceRefuseTheSecondWhole) {
     // The other workstation is in the middle of invoicing these lines: they are locked.
     fb::Attachment other = fb::Attachment::attach(run.PathDb, credentials());
@@ -200,8 +235,7 @@ TEST_F(InvoicingServerTest, LinesHeldByAnotherWorkstationsInvoiceRefuseTheSecond
     TfFacturar theirs(second->dm, second->tdmf, scope());
     child<QPushButton>(theirs, "BbFacturar")->click();
     EXPECT_FALSE(theirs.issued());
-    EXPECT_TRUE(
-        ui->texts().back().startsWith(QStringLiteral("Ha ocurrido un error al emitir la factura.\n")));
+    EXPECT_EQ(ui->texts(), QStringList(kBeingInvoicedElsewhere));
     EXPECT_EQ(committed(QStringLiteral("select count(*) from fracab")).toInt(), 0);
     EXPECT_EQ(committed(QStringLiteral("select count(*) from fralin where idfra<>0")).toInt(), 0);
 }
@@ -213,19 +247,27 @@ TEST_F(InvoicingServerTest, BothInvoicingTogetherNeverGiveAnEmptyInvoiceNorANumb
         addLine(v);
         addLine(v);
         int issued = 0;
-        const auto issue = [&](Workstation& w, int& count) {
+        const auto issue = [&](Workstation& w, int& count, QString& failure) {
             try {
                 w.tdmf.issueInvoice(request(v), 1);
                 ++count;
-            } catch (const std::exception&) {
-                // A lock conflict, or nothing left: the other one took the lines.
+            } catch (const NothingToInvoice&) {
+                // The other one took the lines first.
+            } catch (const fb::Error& e) {
+                if (!e.isLockConflict()) // only the other one holding the lines refuses this one
+                    failure = e.message();
+            } catch (const std::exception& e) {
+                failure = QString::fromUtf8(e.what());
             }
         };
         int a = 0, b = 0;
-        std::thread one([&] { issue(*first, a); });
-        std::thread two([&] { issue(*second, b); });
+        QString failedA, failedB;
+        std::thread one([&] { issue(*first, a, failedA); });
+        std::thread two([&] { issue(*second, b, failedB); });
         one.join();
         two.join();
+        EXPECT_TRUE(failedA.isEmpty()) << failedA.toStdString();
+        EXPECT_TRUE(failedB.isEmpty()) << failedB.toStdString();
         issued = a + b;
         EXPECT_EQ(issued, 1) << round;
         EXPECT_EQ(committed(QStringLiteral("select count(*) from fracab where idvisita=?"), {v}).toInt(), 1)

@@ -271,9 +271,11 @@ TEST_F(RateTableScreensTest, ThePrintShowsTheRateTableAsOnScreen) {
     window.setPdfOutput(pdf);
     child<QPushButton>(window, "BbImprimir")->click();
     ASSERT_TRUE(QFileInfo::exists(pdf));
-    if (pvtest::pdfPages(pdf).isEmpty())
+    if (!pvtest::popplerPresent())
         GTEST_SKIP() << "pdftotext is not installed";
-    const QString text = pvtest::pdfPages(pdf).join(u'\n');
+    const QStringList pages = pvtest::pdfPages(pdf);
+    ASSERT_FALSE(pages.isEmpty()) << "the print reads empty";
+    const QString text = pages.join(u'\n');
     for (const char* expected :
          {"CLINICA DEMO", "ASISA - PREDETERMINADO", "CONSULTA ASISA", "AS1", "30,00", "ZANJA"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected << "\n" << text.toStdString();

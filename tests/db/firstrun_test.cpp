@@ -149,3 +149,125 @@ TEST_F(FirstRunTest, WithoutTheExamplesTheirRowsAreLeftOut) {
 }
 
 } // namespace
+
+namespace {
+
+class BaseBillingRowsTest : public FirstRunTest {
+protected:
+    void start(const QStringList& statements) {
+        for (const QString& s :
+             {QStringLiteral("delete from formaspago"), QStringLiteral("delete from seguros"),
+              QStringLiteral("set generator IDFORMASPAGO to 0"),
+              QStringLiteral("set generator IDSEGUROS to 0")})
+            sql(s);
+        for (const QString& s : statements)
+            sql(s);
+        ui->clear();
+        RestoreBaseBillingRows(*dm);
+    }
+    QString methods() {
+        return list(QStringLiteral("select list(id || ':' || nombre || ':' || coalesce(tipo, ''), ',') from "
+                                   "(select * from formaspago order by id)"));
+    }
+    QString insurers() {
+        return list(
+            QStringLiteral("select list(id || ':' || nombre || ':' || coalesce(formap, ''), ',') from "
+                           "(select * from seguros order by id)"));
+    }
+};
+
+const QString kAllMethods = QStringLiteral("1:CONTADO:P,2:TARJETA SEGURO:S,3:TALON:S");
+
+} // namespace
+
+// An older practice that lost one of the rows billing needs gets it back at start, each in its
+// group, and its counters never go below the rows added since.
+TEST_F(BaseBillingRowsTest, EachMissingRowIsWrittenAgainAndCountersOnlyGoUp) {
+    struct Case {
+        const char* what;
+        QStringList before;
+        QString methods;
+        qint64 methodsCounter;
+        QString insurers;
+        qint64 insurersCounter;
+    };
+    const Case cases[] = {
+        {"none of them", {}, kAllMethods, 3, QStringLiteral("1:PRIVADO:1"), 1},
+        {"TALON deleted, a method added since",
+         {QStringLiteral("insert into formaspago (id, nombre, tipo) values (1, 'EFECTIVO', 'P')"),
+          QStringLiteral("insert into formaspago (id, nombre, tipo) values (2, 'TARJETA', 'S')"),
+          QStringLiteral("insert into formaspago (id, nombre, tipo) values (5, 'BIZUM', 'P')"),
+          QStringLiteral("set generator IDFORMASPAGO to 5"),
+          QStringLiteral("insert into seguros (id, nombre, formap) values (1, 'PARTICULAR', 1)"),
+          QStringLiteral("set generator IDSEGUROS to 1")},
+         QStringLiteral("1:EFECTIVO:P,2:TARJETA:S,3:TALON:S,5:BIZUM:P"),
+         5,
+         QStringLiteral("1:PARTICULAR:1"),
+         1},
+        {"PRIVADO deleted, insurers added since",
+         {QStringLiteral("insert into formaspago (id, nombre, tipo) values (1, 'CONTADO', 'P')"),
+          QStringLiteral("insert into formaspago (id, nombre, tipo) values (2, 'TARJETA SEGURO', 'S')"),
+          QStringLiteral("insert into formaspago (id, nombre, tipo) values (3, 'TALON', 'S')"),
+          QStringLiteral("set generator IDFORMASPAGO to 3"),
+          QStringLiteral("insert into seguros (id, nombre, formap) values (4, 'ASISA', 2)"),
+          QStringLiteral("set generator IDSEGUROS to 4")},
+         kAllMethods,
+         3,
+         QStringLiteral("1:PRIVADO:1,4:ASISA:2"),
+         4},
+        {"the rows there, their counters behind",
+         {QStringLiteral("insert into formaspago (id, nombre, tipo) values (1, 'CONTADO', 'P')"),
+          QStringLiteral("insert into formaspago (id, nombre, tipo) values (2, 'TARJETA SEGURO', 'S')"),
+          QStringLiteral("insert into formaspago (id, nombre, tipo) values (3, 'TALON', 'S')"),
+          QStringLiteral("insert into seguros (id, nombre, formap) values (1, 'PRIVADO', 1)")},
+         kAllMethods,
+         3,
+         QStringLiteral("1:PRIVADO:1"),
+         1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        start(c.before);
+        EXPECT_TRUE(ui->shown().empty()) << ui->texts().join(u'|').toStdString();
+        EXPECT_EQ(methods(), c.methods);
+        EXPECT_EQ(generator("IDFORMASPAGO"), c.methodsCounter);
+        EXPECT_EQ(insurers(), c.insurers);
+        EXPECT_EQ(generator("IDSEGUROS"), c.insurersCounter);
+    }
+}
+
+// With every row there nothing is written: tables and counters that refuse any change are not
+// touched. A group that fails is told, leaves nothing of itself, and the other group still runs.
+TEST_F(BaseBillingRowsTest, NothingIsWrittenWhenAllAreThereAndAFailingGroupIsTold) {
+    sql(QStringLiteral("create exception write_refused 'refused'"));
+    start({QStringLiteral("insert into formaspago (id, nombre, tipo) values (1, 'CONTADO', 'P')"),
+           QStringLiteral("insert into formaspago (id, nombre, tipo) values (2, 'TARJETA SEGURO', 'S')"),
+           QStringLiteral("insert into formaspago (id, nombre, tipo) values (3, 'TALON', 'S')"),
+           QStringLiteral("set generator IDFORMASPAGO to 3"),
+           QStringLiteral("insert into seguros (id, nombre, formap) values (1, 'PRIVADO', 1)"),
+           QStringLiteral("set generator IDSEGUROS to 1"),
+           QStringLiteral("create trigger formaspago_refuse for formaspago before insert or update or delete "
+                          "as begin exception write_refused; end"),
+           QStringLiteral("create trigger seguros_refuse for seguros before insert or update or delete as "
+                          "begin exception write_refused; end"),
+           QStringLiteral("create trigger counters_refuse before alter sequence as begin exception "
+                          "write_refused; end")});
+    EXPECT_TRUE(ui->shown().empty()) << ui->texts().join(u'|').toStdString();
+
+    for (const char* trigger : {"formaspago_refuse", "seguros_refuse", "counters_refuse"})
+        sql(QStringLiteral("drop trigger %1").arg(QLatin1String(trigger)));
+    sql(QStringLiteral("delete from seguros"));
+    sql(QStringLiteral("delete from formaspago where id=3"));
+    sql(QStringLiteral("create trigger formaspago_refuse for formaspago before insert as begin exception "
+                       "write_refused; end"));
+    ui->clear();
+    RestoreBaseBillingRows(*dm);
+    ASSERT_EQ(ui->shown().size(), 1u) << ui->texts().join(u'|').toStdString();
+    EXPECT_EQ(ui->shown()[0].caption, QStringLiteral("Info"));
+    EXPECT_TRUE(ui->shown()[0].text.startsWith(
+        QStringLiteral("Ha ocurrido un error al crear las formas de pago.\n\n")))
+        << ui->shown()[0].text.toStdString();
+    EXPECT_EQ(methods(), QStringLiteral("1:CONTADO:P,2:TARJETA SEGURO:S"))
+        << "nothing of the failed group stays";
+    EXPECT_EQ(insurers(), QStringLiteral("1:PRIVADO:1"));
+}
