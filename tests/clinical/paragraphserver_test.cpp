@@ -1,6 +1,7 @@
 // The writing aids on two workstations on the loopback server: a paragraph's different fields
 // changed on both survive, the same field is refused to the second, a template's text is never
-// written over another workstation's, and one deleted elsewhere is never written again.
+// written over another workstation's, and one deleted elsewhere is never written again; a text an
+// older installation stored as an empty blob is saved once and refused to the other.
 
 #include "support/serverdatabases.h"
 #include "support/widgets.h"
@@ -130,6 +131,36 @@ TEST_F(ParagraphServerTest, AnEntrysTextIsNeverWrittenOverAnotherWorkstationsNor
     }
     EXPECT_THROW(b.toggleActive(1), fb::RowChangedElsewhere);
     EXPECT_EQ(committed(QStringLiteral("select count(*) from resultados")).toInt(), 0);
+}
+
+TEST_F(ParagraphServerTest, ATextStoredAsAnEmptyBlobIsSavedOnceAndRefusedToTheOther) {
+    sql(QStringLiteral(
+        "insert into pacientes (historia, nombre, app1, appnom) values (1, 'ANA', 'GARCIA', 'GARCIA, ANA')"));
+    sql(QStringLiteral(
+        "insert into visitas (id, historia, fecha, medico) values (1, 1, '2026-12-14 10:00', 1)"));
+    sql(QStringLiteral(
+        "insert into resultados (id, visita, medico, parrafo, activo, memo) values (1, 1, 1, 1, 'S', '')"));
+    sql(QStringLiteral("update plantillas set texto='' where id=1"));
+    const ClinicalUser user{1, QStringLiteral("DRA. PEREZ"), true, {}, 0};
+    ReportEntries a(first->dm, user);
+    ReportEntries b(second->dm, user);
+    const QByteArray read = a.entries(1).front().memo; // both start from the same empty text
+    a.saveText(1, read, QByteArray("{\\rtf1 Primero\\par}"));
+    try {
+        b.saveText(1, read, QByteArray("{\\rtf1 Segundo\\par}"));
+        ADD_FAILURE() << "written over the other workstation's text";
+    } catch (const fb::RowChangedElsewhere& e) {
+        EXPECT_EQ(e.kind(), fb::RowChangedElsewhere::Kind::Changed);
+    }
+    EXPECT_EQ(committed(QStringLiteral("select memo from resultados where id=1")).toByteArray(),
+              QByteArray("{\\rtf1 Primero\\par}"));
+
+    const QByteArray template_ = first->store.templateText(1);
+    first->store.saveTemplateText(1, template_, QByteArray("{\\rtf1 Normal\\par}"));
+    EXPECT_THROW(second->store.saveTemplateText(1, template_, QByteArray("{\\rtf1 Otra\\par}")),
+                 fb::RowChangedElsewhere);
+    EXPECT_EQ(committed(QStringLiteral("select texto from plantillas where id=1")).toByteArray(),
+              QByteArray("{\\rtf1 Normal\\par}"));
 }
 
 } // namespace
