@@ -1,6 +1,7 @@
 #include "clinical/reportentries.h"
 
 #include "clinical/visitrules.h"
+#include "common/writeproblem.h"
 #include "db/datamod.h"
 #include "log/logactions.h"
 #include "log/tpvlog.h"
@@ -44,6 +45,10 @@ std::vector<std::vector<QVariant>> storedRows(fb::Transaction& tr, const QString
         rows.push_back(std::move(row));
     }
     return rows;
+}
+
+QString lockedEntryMessage() {
+    return QStringLiteral("Debido a la configuración de seguridad este párrafo no se puede editar.");
 }
 
 ReportEntries::ReportEntries(Tdm& dm, ClinicalUser user) : dm_(dm), user_(std::move(user)) {}
@@ -189,6 +194,13 @@ void ReportEntries::saveText(int id, const QByteArray& before, const QByteArray&
     if (before == after)
         return;
     fb::UnitOfWork unit(dm_.mainDatabase());
+    // The lock is decided here from the entry's own date, whatever the screen showed.
+    const auto rows =
+        fb::queryRows(unit.main(), QStringLiteral("select fecha from resultados where id=?"), {id});
+    if (rows.empty())
+        throw fb::RowChangedElsewhere(fb::RowChangedElsewhere::Kind::Deleted);
+    if (lockedAt(fb::value::toDateTime(rows.front().at(0))))
+        throw WriteRefused(lockedEntryMessage());
     writeChanges(unit.main(), QStringLiteral("resultados"), id,
                  {{QStringLiteral("memo"), blob(before), blob(after)}});
     unit.commit();

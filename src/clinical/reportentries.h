@@ -31,6 +31,10 @@ struct ReportEntry {
 std::vector<std::vector<QVariant>> storedRows(fb::Transaction& tr, const QString& sql,
                                               const std::vector<QVariant>& params = {});
 
+// Why an entry's text cannot be changed: "Debido a la configuración de seguridad este párrafo no
+// se puede editar.".
+QString lockedEntryMessage();
+
 // An earlier visit the entries can be recovered from, as the "Recuperar" menu offers it.
 struct RecoverableVisit {
     int id = 0;
@@ -76,7 +80,9 @@ public:
     void recover(int from, int to, int practitioner);
 
     void toggleActive(int id);
-    // Writes an entry's text when the user changed it, never over another workstation's change.
+    // Writes an entry's text when the user changed it, never over another workstation's change
+    // (fb::RowChangedElsewhere) and never into an entry the paragraph security period has locked
+    // for this user (WriteRefused with lockedEntryMessage()); nothing is written then.
     void saveText(int id, const QByteArray& before, const QByteArray& after);
     // Deletes one entry (refused when locked: false); logs action 15.
     bool deleteEntry(int id, int historia, int visit);

@@ -28,7 +28,6 @@
 #include "patients/tfintrocp.h"
 #include "platform/fb/dataset.h"
 #include "platform/report/reportdata.h"
-#include "platform/runtime/clock.h"
 #include "platform/runtime/uiservice.h"
 
 #include <QApplication>
@@ -597,11 +596,7 @@ void TfVisitas::fillRates() {
 }
 
 void TfVisitas::showLocks() {
-    const fb::DataSet& visit = store_->IbdVisitas();
-    VisitLocks locks;
-    if (!enteringVisit() && store_->visitId() != 0)
-        locks = visitLocks(context_.user.periods, visit.asDateTime("FECHA").date(), clock().today(),
-                           context_.user.administrator());
+    const VisitLocks locks = store_->locks();
     locksText_->setText(locks.labels().join(QLatin1Char('\n')));
     locksPanel_->setVisible(locks.any());
     if (locks.noModify != lockedModify_) {

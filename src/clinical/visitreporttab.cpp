@@ -616,7 +616,7 @@ void VisitReportTab::insertTemplate() {
         return;
     const ReportEntry& entry = rows_.at(static_cast<std::size_t>(row));
     if (entry.locked) {
-        ui().info(kLockedEdit + QLatin1Char('.'));
+        ui().info(lockedEntryMessage());
         return;
     }
     const int caret = editor_->textCursor().position();

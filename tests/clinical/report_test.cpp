@@ -1,8 +1,8 @@
 // The report of a visit on a real database: entries added with their starting text (carried over
 // from the previous visit by date, or the paragraph's default), report templates, recovery from
-// another visit, deletion under the paragraph security period, texts as older installations
-// stored them, the allergy panel, and the "Informe" tab of the visit screen driven through its
-// widgets.
+// another visit, deletion and writing under the paragraph security period, texts as older
+// installations stored them, the allergy panel, and the "Informe" tab of the visit screen driven
+// through its widgets.
 
 #include "clinicalfixture.h"
 #include "support/widgets.h"
@@ -13,15 +13,21 @@
 #include "clinical/tfwinplan.h"
 #include "clinical/visitprintout.h"
 #include "clinical/visitreporttab.h"
+#include "common/tfpveditor.h"
 #include "common/tpvrichedit.h"
+#include "common/writeproblem.h"
 #include "log/logactions.h"
 #include "platform/rtf/rtf.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QGroupBox>
 #include <QListWidget>
+#include <QMimeData>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
 
 using namespace pv;
 using pvtest::child;
@@ -159,6 +165,112 @@ TEST_F(ReportTest, DeletingAllLeavesExactlyTheLockedEntries) {
                            QStringLiteral("1|%1|HIST=1 VISITA=%2 PAR=PLAN").arg(LogParrafoBorrar).arg(v)}));
     ReportEntries administrator(*dm, ClinicalTest::administrator());
     EXPECT_EQ(administrator.deleteAll(v, kAna), 0);
+}
+
+TEST_F(ReportTest, ALockedEntrysTextIsNeverWrittenWhoeverCalls) {
+    const int v = addVisit(kAna, kNow.addDays(-40));
+    addEntryRow(1, v, kPlan, rtfOf("Viejo"), kNow.addDays(-40));
+    addEntryRow(2, v, kPlan, rtfOf("Reciente"), kNow.addDays(-29));
+    ReportEntries user(*dm, perez({}, 30));
+    try {
+        user.saveText(1, rtfOf("Viejo"), rtfOf("Cambiado"));
+        ADD_FAILURE() << "a locked entry was written";
+    } catch (const WriteRefused& e) {
+        EXPECT_EQ(e.message(),
+                  QStringLiteral("Debido a la configuración de seguridad este párrafo no se puede editar."));
+    }
+    EXPECT_EQ(textOf(1), QStringLiteral("Viejo"));
+    user.saveText(2, rtfOf("Reciente"), rtfOf("Al dia"));
+    EXPECT_EQ(textOf(2), QStringLiteral("Al dia"));
+    // The administrator is exempt from the security periods.
+    ReportEntries(*dm, administrator()).saveText(1, rtfOf("Viejo"), rtfOf("Corregido"));
+    EXPECT_EQ(textOf(1), QStringLiteral("Corregido"));
+}
+
+// Every way the "Informe" tab has of changing an entry's text, tried on a locked one: the full
+// editor, F9, Alt+letter, F4, typing, drag and drop, the menu's paste and cut, and "Recuperar"
+// onto its visit. The entry keeps its text, on screen and in the database.
+TEST_F(ReportTest, ALockedEntryCannotBeChangedFromTheTabInAnyWay) {
+    const int old = addVisit(kAna, kNow.addDays(-50));
+    const int v = addVisit(kAna, kNow.addDays(-40));
+    addEntryRow(1, old, kPlan, rtfOf("Anterior"), kNow.addDays(-50));
+    addEntryRow(2, v, kPlan, rtfOf("Reposo"), kNow.addDays(-40));
+    sql(QStringLiteral("insert into teclastxt2 (id, idmedico, tecla, txt) values (1, 1, 'A', 'Alergia')"));
+    sql(QStringLiteral(
+            "insert into plantillas (id, idparrafo, nombre, orden, texto) values (1, ?, 'NORMAL', 0, ?)"),
+        {kPlan, rtfOf("Normal")});
+    VisitReportTab& tab = openReport(perez({}, 30));
+    TpvRichEdit& editor = tab.editor();
+    ASSERT_EQ(tab.currentEntry(), 2);
+    EXPECT_TRUE(editor.isReadOnly());
+    ui->clear();
+
+    // The full editor from the right button's menu: it would take a new text and save it.
+    bool opened = false;
+    ui->thenAnswer(Answer::Yes);
+    QTimer::singleShot(0, [&opened] {
+        if (auto* window = qobject_cast<TfpvEditor*>(QApplication::activeModalWidget())) {
+            opened = true;
+            QTextCursor all(window->Editor()->document());
+            all.select(QTextCursor::Document);
+            all.insertText(QStringLiteral("Reescrito"));
+            window->close();
+        }
+    });
+    editor.miEditar->trigger();
+    QCoreApplication::processEvents(); // the window's turn passes whether it opened or not
+    EXPECT_FALSE(opened);
+
+    QTest::keyClick(&editor, Qt::Key_F9);
+    QTest::keyClick(&editor, Qt::Key_A, Qt::AltModifier);
+    QTest::keyClick(&editor, Qt::Key_F, Qt::ControlModifier);
+    QTest::keyClicks(&editor, QStringLiteral("tecleado"));
+    QMimeData dragged;
+    dragged.setText(QStringLiteral("soltado"));
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &dragged, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(editor.viewport(), &enter);
+    QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &dragged, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(editor.viewport(), &drop);
+    QApplication::clipboard()->setText(QStringLiteral("pegado"));
+    editor.miPegar->trigger();
+    editor.miSelectAll->trigger();
+    editor.miCortar->trigger();
+    EXPECT_EQ(editor.toPlainText(), QStringLiteral("Reposo"));
+    EXPECT_FALSE(editor.document()->isModified());
+
+    ui->thenAnswer(Answer::Yes);
+    tab.recoverFrom(old);
+    EXPECT_TRUE(tab.flush());
+    EXPECT_EQ(textOf(2), QStringLiteral("Reposo"));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from resultados where visita=?"), {v}), 2);
+    EXPECT_EQ(ui->texts(),
+              (QStringList{QStringLiteral("Este documento no se puede editar."),
+                           QStringLiteral("Debido a la configuración de seguridad este párrafo no se puede "
+                                          "editar."),
+                           QStringLiteral("¿ Seguro que quiere recuperar los párrafos de la visita nº %1 del "
+                                          "%2 ?")
+                               .arg(old)
+                               .arg(kNow.addDays(-50).toString(QStringLiteral("dd/MM/yyyy")))}));
+}
+
+// The tab showed the entry open, and its period ended before the text was written (midnight
+// passed): the store refuses, the user is told, and the tab shows what is stored.
+TEST_F(ReportTest, AnEntryLockedSinceItWasShownIsRefusedAndShownAsStored) {
+    const int v = addVisit(kAna, kNow.addDays(-29));
+    addEntryRow(1, v, kPlan, rtfOf("Reposo"), kNow.addDays(-29));
+    VisitReportTab& tab = openReport(perez({}, 30));
+    ASSERT_FALSE(tab.editor().isReadOnly());
+    QTest::keyClicks(&tab.editor(), QStringLiteral(" relativo"));
+    clockNow->set(kNow.addDays(1));
+    ui->clear();
+    EXPECT_TRUE(tab.flush());
+    EXPECT_EQ(ui->texts(),
+              QStringList{QStringLiteral("Debido a la configuración de seguridad este párrafo no se puede "
+                                         "editar.\n\nNo se ha hecho nada.")});
+    EXPECT_EQ(textOf(1), QStringLiteral("Reposo"));
+    QCoreApplication::processEvents(); // the tab reads the entry again
+    EXPECT_EQ(tab.editor().toPlainText(), QStringLiteral("Reposo"));
+    EXPECT_TRUE(tab.editor().isReadOnly());
 }
 
 TEST_F(ReportTest, ATemplateLineOfADeletedParagraphIsToldAbout) {

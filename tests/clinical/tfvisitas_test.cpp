@@ -351,6 +351,23 @@ TEST_F(VisitScreenTest, AnOldVisitIsLockedForAUserAndNotForTheAdministrator) {
     EXPECT_TRUE(child<QLineEdit>(*screen, "EdMotivo")->isEnabled());
 }
 
+TEST_F(VisitScreenTest, GuardarOnAVisitLockedForChangesWritesNothing) {
+    const int old = addVisit(kAna, kNow.addDays(-40));
+    open(perez({0, 30, 0, 0}));
+    toVisitTab();
+    ASSERT_EQ(screen->store().visitId(), old);
+    // What the lock leaves open on the tab: the consent box and the observations.
+    child<QCheckBox>(*screen, "ChkLopd")->click();
+    QTest::keyClicks(child<QPlainTextEdit>(*screen, "MemoObsVisita"), QStringLiteral("Nota"));
+    ui->clear();
+    EXPECT_FALSE(screen->Guardar());
+    EXPECT_TRUE(ui->texts().isEmpty()) << ui->texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(committed(QStringLiteral("select lopd from pacientes where historia=?"), {kAna}).toString(),
+              QStringLiteral("S"));
+    EXPECT_EQ(
+        count(QStringLiteral("select count(*) from visitas where obs is not null or usrmod is not null")), 0);
+}
+
 TEST_F(VisitScreenTest, DeletingAsksThenLogsAndGoesToTheLastVisit) {
     const int first = addVisit(kAna, kNow.addDays(-2));
     const int second = addVisit(kAna, kNow.addDays(-1));
