@@ -28,24 +28,32 @@ QVariant blob(const QByteArray& value) {
     return value.isEmpty() ? QVariant() : QVariant(value);
 }
 
-// A column to write: its name, the value the user started from and the value to write.
-struct Change {
-    QString column;
-    QVariant before, after;
-};
+// Nothing read: NULL, or an empty text or blob.
+bool emptyValue(const QVariant& v) {
+    if (fb::value::isNull(v))
+        return true;
+    if (v.typeId() == QMetaType::QByteArray)
+        return v.toByteArray().isEmpty();
+    return v.typeId() == QMetaType::QString && v.toString().isEmpty();
+}
 
-// Writes the columns that changed, and only where they still hold what the user started from:
-// another workstation's change to the same column, or a row deleted meanwhile, stops it.
-void writeChanges(fb::Transaction& tr, const QString& table, int id, const std::vector<Change>& changes) {
+} // namespace
+
+void writeChanges(fb::Transaction& tr, const QString& table, int id,
+                  const std::vector<ColumnChange>& changes) {
     QStringList assignments, checks;
     std::vector<QVariant> values, expected;
-    for (const Change& c : changes) {
+    for (const ColumnChange& c : changes) {
         if (c.before == c.after)
             continue;
         assignments << c.column + QStringLiteral("=?");
         values.push_back(c.after);
-        checks << c.column + QStringLiteral(" is not distinct from ?");
-        expected.push_back(c.before);
+        if (emptyValue(c.before)) {
+            checks << QStringLiteral("(%1 is null or octet_length(%1)=0)").arg(c.column);
+        } else {
+            checks << c.column + QStringLiteral(" is not distinct from ?");
+            expected.push_back(c.before);
+        }
     }
     if (assignments.isEmpty())
         return;
@@ -61,8 +69,6 @@ void writeChanges(fb::Transaction& tr, const QString& table, int id, const std::
     throw fb::RowChangedElsewhere(stillThere ? fb::RowChangedElsewhere::Kind::Changed
                                              : fb::RowChangedElsewhere::Kind::Deleted);
 }
-
-} // namespace
 
 QString ParagraphUses::text() const {
     QString out;

@@ -4,12 +4,29 @@
 #include <QChar>
 #include <QSet>
 #include <QString>
+#include <QVariant>
 #include <optional>
 #include <vector>
 
 namespace pv {
 
 class Tdm;
+namespace fb {
+class Transaction;
+}
+
+// A column to write: its name, the value the user started from and the value to write.
+struct ColumnChange {
+    QString column;
+    QVariant before, after;
+};
+// Writes the columns of the row `id` of `table` that changed, and only where they still hold what
+// the user started from: another workstation's change to the same column, or a row deleted
+// meanwhile, stops it (fb::RowChangedElsewhere) and nothing is written. An empty value read
+// stands for both ways of storing nothing, NULL and an empty text or blob (older installations
+// wrote empty blobs).
+void writeChanges(fb::Transaction& tr, const QString& table, int id,
+                  const std::vector<ColumnChange>& changes);
 
 // A paragraph of the catalogue: its heading, whether it is carried over from the patient's
 // previous visit, whether it is an allergy paragraph, and its default text (RTF).

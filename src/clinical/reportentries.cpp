@@ -1,12 +1,14 @@
 #include "clinical/reportentries.h"
 
 #include "clinical/visitrules.h"
+#include "common/writeproblem.h"
 #include "db/datamod.h"
 #include "log/logactions.h"
 #include "log/tpvlog.h"
 #include "platform/fb/dataset.h"
 #include "platform/fb/generator.h"
 #include "platform/fb/query.h"
+#include "platform/fb/statement.h"
 #include "platform/fb/unitofwork.h"
 #include "platform/runtime/clock.h"
 #include "users/securityperiod.h"
@@ -25,6 +27,30 @@ QVariant blob(const QByteArray& value) {
 
 } // namespace
 
+std::vector<std::vector<QVariant>> storedRows(fb::Transaction& tr, const QString& sql,
+                                              const std::vector<QVariant>& params) {
+    fb::Statement s(tr, sql);
+    s.bindAll(params);
+    s.execute();
+    std::vector<std::vector<QVariant>> rows;
+    while (s.next()) {
+        std::vector<QVariant> row;
+        for (int i = 0; i < s.columnCount(); ++i) {
+            const fb::ColumnType type = s.column(i).type;
+            if (type == fb::ColumnType::Blob || type == fb::ColumnType::TextBlob)
+                row.push_back(s.blobId(i) ? QVariant(s.blobBytes(i)) : QVariant());
+            else
+                row.push_back(s.value(i));
+        }
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+QString lockedEntryMessage() {
+    return QStringLiteral("Debido a la configuración de seguridad este párrafo no se puede editar.");
+}
+
 ReportEntries::ReportEntries(Tdm& dm, ClinicalUser user) : dm_(dm), user_(std::move(user)) {}
 
 bool ReportEntries::lockedAt(const QDateTime& fecha) const {
@@ -35,12 +61,12 @@ bool ReportEntries::lockedAt(const QDateTime& fecha) const {
 std::vector<ReportEntry> ReportEntries::entries(int visit) {
     std::vector<ReportEntry> out;
     for (const auto& r :
-         fb::queryRows(dm_.reading(),
-                       QStringLiteral("select r.id, r.parrafo, r.medico, r.fecha, r.activo, r.memo, "
-                                      "p.nombre, m.nombre from resultados r left outer join parrafos p on "
-                                      "p.id=r.parrafo left outer join medicos m on m.id=r.medico where "
-                                      "r.visita=? order by r.id"),
-                       {visit})) {
+         storedRows(dm_.reading(),
+                    QStringLiteral("select r.id, r.parrafo, r.medico, r.fecha, r.activo, r.memo, "
+                                   "p.nombre, m.nombre from resultados r left outer join parrafos p on "
+                                   "p.id=r.parrafo left outer join medicos m on m.id=r.medico where "
+                                   "r.visita=? order by r.id"),
+                    {visit})) {
         ReportEntry e;
         e.id = toInt(r.at(0));
         e.parrafo = toInt(r.at(1));
@@ -75,7 +101,7 @@ std::optional<QDateTime> ReportEntries::visitDate(int visit) {
 
 QByteArray ReportEntries::startingText(fb::Transaction& tr, int visit, int paragraph) {
     const auto rows =
-        fb::queryRows(tr, QStringLiteral("select recupera, memo from parrafos where id=?"), {paragraph});
+        storedRows(tr, QStringLiteral("select recupera, memo from parrafos where id=?"), {paragraph});
     const bool carried = fb::value::toString(rows.front().at(0)).trimmed() == QLatin1String("S");
     if (carried) {
         // The patient's latest other visit by date, which may be later than this one.
@@ -86,7 +112,7 @@ QByteArray ReportEntries::startingText(fb::Transaction& tr, int visit, int parag
                 "and id<>? order by fecha desc"),
             {visit, visit});
         if (previous.isValid()) {
-            const auto found = fb::queryRows(
+            const auto found = storedRows(
                 tr,
                 QStringLiteral(
                     "select first 1 memo from resultados where visita=? and parrafo=? order by id"),
@@ -121,29 +147,35 @@ int ReportEntries::addEntry(int visit, int paragraph) {
     return id;
 }
 
-std::vector<int> ReportEntries::applyTemplate(int visit, int header) {
+AppliedTemplate ReportEntries::applyTemplate(int visit, int header) {
     fb::UnitOfWork unit(dm_.mainDatabase());
-    std::vector<int> ids;
+    AppliedTemplate applied;
+    // The reserved paragraph never becomes an entry; a paragraph deleted since is told about.
     for (const auto& line : fb::queryRows(
              unit.main(),
-             QStringLiteral(
-                 "select l.parrafo from informeslin l join parrafos p on p.id=l.parrafo where l.idcab=? "
-                 "and l.parrafo>0 order by l.orden"),
+             QStringLiteral("select l.parrafo, p.id from informeslin l left outer join parrafos p on "
+                            "p.id=l.parrafo and p.id>0 where l.idcab=? and l.parrafo is distinct from -1 "
+                            "order by l.orden"),
              {header})) {
+        if (fb::value::isNull(line.at(1))) {
+            ++applied.missing;
+            continue;
+        }
         const int paragraph = toInt(line.at(0));
-        ids.push_back(insertEntry(unit.main(), visit, paragraph, user_.id,
-                                  startingText(unit.main(), visit, paragraph), QStringLiteral("S")));
+        applied.entries.push_back(insertEntry(unit.main(), visit, paragraph, user_.id,
+                                              startingText(unit.main(), visit, paragraph),
+                                              QStringLiteral("S")));
     }
     unit.commit();
-    return ids;
+    return applied;
 }
 
 void ReportEntries::recover(int from, int to, int practitioner) {
     fb::UnitOfWork unit(dm_.mainDatabase());
-    for (const auto& r : fb::queryRows(
-             unit.main(),
-             QStringLiteral("select parrafo, activo, memo from resultados where visita=? order by id"),
-             {from}))
+    for (const auto& r :
+         storedRows(unit.main(),
+                    QStringLiteral("select parrafo, activo, memo from resultados where visita=? order by id"),
+                    {from}))
         insertEntry(unit.main(), to, toInt(r.at(0)), practitioner, fb::value::toBytes(r.at(2)),
                     fb::value::toString(r.at(1)));
     unit.commit();
@@ -162,14 +194,15 @@ void ReportEntries::saveText(int id, const QByteArray& before, const QByteArray&
     if (before == after)
         return;
     fb::UnitOfWork unit(dm_.mainDatabase());
-    if (fb::execute(unit.main(),
-                    QStringLiteral("update resultados set memo=? where id=? and memo is not distinct from ?"),
-                    {blob(after), id, blob(before)}) == 0) {
-        const bool stillThere =
-            fb::queryExists(unit.main(), QStringLiteral("select 1 from resultados where id=?"), {id});
-        throw fb::RowChangedElsewhere(stillThere ? fb::RowChangedElsewhere::Kind::Changed
-                                                 : fb::RowChangedElsewhere::Kind::Deleted);
-    }
+    // The lock is decided here from the entry's own date, whatever the screen showed.
+    const auto rows =
+        fb::queryRows(unit.main(), QStringLiteral("select fecha from resultados where id=?"), {id});
+    if (rows.empty())
+        throw fb::RowChangedElsewhere(fb::RowChangedElsewhere::Kind::Deleted);
+    if (lockedAt(fb::value::toDateTime(rows.front().at(0))))
+        throw WriteRefused(lockedEntryMessage());
+    writeChanges(unit.main(), QStringLiteral("resultados"), id,
+                 {{QStringLiteral("memo"), blob(before), blob(after)}});
     unit.commit();
 }
 
@@ -227,7 +260,7 @@ std::vector<AllergyNote> ReportEntries::allergies(int historia, int visit) {
     auto notesOf = [&](int of) {
         std::vector<AllergyNote> notes;
         for (const auto& p : paragraphs) {
-            const auto found = fb::queryRows(
+            const auto found = storedRows(
                 dm_.reading(),
                 QStringLiteral(
                     "select first 1 memo from resultados where visita=? and parrafo=? order by id"),
@@ -283,8 +316,9 @@ std::vector<Template> ReportEntries::templates(int paragraph) {
 }
 
 QByteArray ReportEntries::templateText(int id) {
-    return fb::value::toBytes(
-        fb::queryValue(dm_.reading(), QStringLiteral("select texto from plantillas where id=?"), {id}));
+    const auto rows =
+        storedRows(dm_.reading(), QStringLiteral("select texto from plantillas where id=?"), {id});
+    return rows.empty() ? QByteArray() : fb::value::toBytes(rows.front().at(0));
 }
 
 QString ReportEntries::textKey(QChar letter) {

@@ -25,11 +25,28 @@ struct ReportEntry {
     bool empty = true;   // every line of its text is blank
 };
 
+// Every row of a statement, with each blob column as the bytes stored (NULL as a null QVariant),
+// never decoded as text whatever kind of blob an older database declared the column: rich text as
+// its reader takes it, accents an older editor wrote as raw code-page bytes included.
+std::vector<std::vector<QVariant>> storedRows(fb::Transaction& tr, const QString& sql,
+                                              const std::vector<QVariant>& params = {});
+
+// Why an entry's text cannot be changed: "Debido a la configuración de seguridad este párrafo no
+// se puede editar.".
+QString lockedEntryMessage();
+
 // An earlier visit the entries can be recovered from, as the "Recuperar" menu offers it.
 struct RecoverableVisit {
     int id = 0;
     QDateTime fecha;
     QString practitioner;
+};
+
+// What a report template added to a visit: the new entries in order, and how many of its lines
+// named a paragraph that no longer exists ("Esta añadiendo un párrafo que no existe" each).
+struct AppliedTemplate {
+    std::vector<int> entries;
+    int missing = 0;
 };
 
 // A record of the allergy panel: the paragraph's name and its text.
@@ -52,9 +69,9 @@ public:
     // default text when it is not blank. The new entry's number; 0 when the paragraph does not
     // exist ("Esta añadiendo un párrafo que no existe").
     int addEntry(int visit, int paragraph);
-    // Every paragraph of a report template in its order, as one unit; the entries' numbers (none
-    // when the template has no paragraph).
-    std::vector<int> applyTemplate(int visit, int header);
+    // Every paragraph of a report template in its order, as one unit: the entries added and how
+    // many lines name a paragraph that no longer exists (neither: the template has no paragraph).
+    AppliedTemplate applyTemplate(int visit, int header);
     // The patient's latest other visit by date (it may be later than this one); 0 when none.
     int previousVisit(int historia, int visit);
     // A visit's date and time; nothing when the visit is not there.
@@ -63,7 +80,9 @@ public:
     void recover(int from, int to, int practitioner);
 
     void toggleActive(int id);
-    // Writes an entry's text when the user changed it, never over another workstation's change.
+    // Writes an entry's text when the user changed it, never over another workstation's change
+    // (fb::RowChangedElsewhere) and never into an entry the paragraph security period has locked
+    // for this user (WriteRefused with lockedEntryMessage()); nothing is written then.
     void saveText(int id, const QByteArray& before, const QByteArray& after);
     // Deletes one entry (refused when locked: false); logs action 15.
     bool deleteEntry(int id, int historia, int visit);

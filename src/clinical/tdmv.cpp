@@ -1,5 +1,6 @@
 #include "clinical/tdmv.h"
 
+#include "common/writeproblem.h"
 #include "db/datamod.h"
 #include "log/logactions.h"
 #include "log/tpvlog.h"
@@ -30,6 +31,18 @@ std::vector<std::pair<int, QString>> keyedList(fb::Transaction& tr, const QStrin
     for (const auto& row : fb::queryRows(tr, sql, params))
         out.emplace_back(toInt(row.at(0)), text(row.at(1)));
     return out;
+}
+
+// Whether a post would write the column: the record in edit holds another value than was read.
+bool changed(const fb::DataSet& rows, const QString& column) {
+    if (rows.state() != fb::DataSetState::Edit)
+        return false;
+    const QVariant now = rows.value(column), before = rows.oldValue(column);
+    if (fb::value::isNull(now) || fb::value::isNull(before))
+        return fb::value::isNull(now) != fb::value::isNull(before);
+    if (now.typeId() == QMetaType::QDateTime || before.typeId() == QMetaType::QDateTime)
+        return fb::value::toDateTime(now) != fb::value::toDateTime(before);
+    return fb::value::toBytes(now) != fb::value::toBytes(before);
 }
 
 // The condition that hides the visits of patients who asked for the cancellation of their data.
@@ -338,7 +351,7 @@ bool Tdmv::normaliseRate() {
     for (const auto& [id, name] : ratesOf(visit.asInt("SEGURO")))
         if (id == rate)
             return false;
-    if (historia() > 0 || enteringPatient()) {
+    if ((historia() > 0 || enteringPatient()) && !locks().noModify) {
         visit.edit();
         visit.setValue(QStringLiteral("TARIFA"), 0);
     }
@@ -385,6 +398,18 @@ VisitEntry Tdmv::entryOf() const {
     return entry;
 }
 
+VisitLocks Tdmv::locksOf(const QDate& visitDate) const {
+    return visitLocks(user_.periods, visitDate, clock().today(), user_.administrator());
+}
+
+VisitLocks Tdmv::locks() const {
+    const fb::DataSet& visit = *visit_;
+    if (enteringVisit() || visitId() == 0)
+        return {};
+    return locksOf(visit.state() == fb::DataSetState::Edit ? visit.oldValue("FECHA").toDateTime().date()
+                                                           : visit.asDateTime("FECHA").date());
+}
+
 void Tdmv::save() {
     fb::DataSet& visit = *visit_;
     fb::DataSet& patient = *patient_;
@@ -392,6 +417,24 @@ void Tdmv::save() {
     const bool newPatient = patient.state() == fb::DataSetState::Insert;
     const bool patientChanged = newPatient || patient.state() == fb::DataSetState::Edit;
     fb::UnitOfWork unit(dm_.mainDatabase());
+
+    if (visit.state() == fb::DataSetState::Edit) {
+        // The lock follows the date stored, whatever was typed or shown.
+        const QVariant stored = fb::queryValue(
+            unit.main(), QStringLiteral("select fecha from visitas where id=?"), {visit.asInt("ID")});
+        const VisitLocks locked =
+            stored.isValid() ? locksOf(fb::value::toDateTime(stored).date()) : VisitLocks{};
+        bool refused = locked.obsReadOnly && changed(visit, QStringLiteral("OBS"));
+        for (const QString& column : visitTable().columns)
+            refused = refused || (locked.noModify && column != QLatin1String("OBS") &&
+                                  !visitTable().unchecked.contains(column) && changed(visit, column));
+        if (refused)
+            throw WriteRefused(
+                locked.noModify ? QStringLiteral("Debido a la configuración de seguridad esta visita no se "
+                                                 "puede modificar.")
+                                : QStringLiteral("Debido a la configuración de seguridad las observaciones "
+                                                 "de esta visita no se pueden modificar."));
+    }
 
     // The latest visit of the patient gives the patient its insurer, rate and policy.
     if (patient.currentRow() >= 0 || newPatient) {

@@ -154,16 +154,24 @@ public:
     VisitCheck checkVisit(int id);
     // The insurer picked: rate 0, no co-payment insurer or policy.
     void setInsurer(int insurer);
-    // A stored rate that is not one of the insurer's: rate 0 (true when it was changed).
+    // A stored rate that is not one of the insurer's: rate 0 (true when it was changed). A visit
+    // locked for changes keeps its stored rate.
     bool normaliseRate();
     // The consent flag of a patient loaded: neither 'S' nor 'N' becomes 'N' (true when changed).
     bool normaliseConsent();
 
+    // What the security periods lock, for this user, of a visit of that date (nothing for the
+    // administrator); the visit on screen's when no date is given (nothing while it is entered).
+    VisitLocks locksOf(const QDate& visitDate) const;
+    VisitLocks locks() const;
+
     // "Guardar" after validation: the patient (new or changed) and the visit as one unit of work;
     // a new patient takes its history number from IDHISTORIA and the visit takes it; a visit
-    // that is its patient's latest gives the patient its insurer, rate and policy. Nothing is
-    // written on failure (fb::RowChangedElsewhere, or the engine's error), and the records keep
-    // what was typed.
+    // that is its patient's latest gives the patient its insurer, rate and policy. A visit locked
+    // for changes by the security periods (decided from its stored date) keeps its own data: a
+    // change to them, or to observations locked too, is refused (WriteRefused). Nothing is
+    // written on failure (that, fb::RowChangedElsewhere, or the engine's error), and the records
+    // keep what was typed.
     void save();
     // Whether the visit or its patient hold changes not saved.
     bool pending() const;

@@ -299,7 +299,7 @@ bool TfVisitas::Guardar() {
     if (!acceptTypedDates())
         return false;
     if (lockedModify_ && !enteringVisit())
-        return postPending(); // only the observations can have changed
+        return false; // a visit locked for changes is not saved from here
     const VisitEntry entry = store_->entryOf();
     const QString problems = visitProblems(entry);
     if (!problems.isEmpty()) {

@@ -12,6 +12,7 @@
 #include "common/labels.h"
 #include "common/tpvcombobox.h"
 #include "common/tpvedfecha.h"
+#include "common/tpveditnum.h"
 #include "common/tpvformutils.h"
 #include "config/runstate.h"
 #include "config/tpvconfig.h"
@@ -27,7 +28,6 @@
 #include "patients/tfintrocp.h"
 #include "platform/fb/dataset.h"
 #include "platform/report/reportdata.h"
-#include "platform/runtime/clock.h"
 #include "platform/runtime/uiservice.h"
 
 #include <QApplication>
@@ -37,7 +37,6 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHeaderView>
-#include <QIntValidator>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -211,7 +210,7 @@ void TfVisitas::buildHeaderFields(QGridLayout* grid) {
     visitNumber_ = new QLineEdit(page);
     visitNumber_->setObjectName(QStringLiteral("EdVisita"));
     visitNumber_->setReadOnly(true);
-    visitNumber_->setValidator(new QIntValidator(1, 2147483647, visitNumber_));
+    wholeNumberField(visitNumber_);
     connect(visitNumber_, &QLineEdit::editingFinished, this, &TfVisitas::visitNumberLeft);
     visitDate_ = new TpvDBEdFecha(page);
     visitDate_->setObjectName(QStringLiteral("EdFecha"));
@@ -235,10 +234,13 @@ void TfVisitas::buildHeaderFields(QGridLayout* grid) {
 
     historia_ = new QLineEdit(page);
     historia_->setObjectName(QStringLiteral("EdHistoria"));
-    historia_->setValidator(new QIntValidator(0, 2147483647, historia_));
+    wholeNumberField(historia_);
     historia_->installEventFilter(this);
     connect(historia_, &QLineEdit::editingFinished, this, [this] {
-        if (!showing_ && historia_->isModified())
+        // Left empty while the visit has no patient yet: a new patient, as 0 would be.
+        const bool noPatientYet = historia_->text().trimmed().isEmpty() && enteringVisit() &&
+                                  !store_->enteringPatient() && store_->historia() <= 0;
+        if (!showing_ && (historia_->isModified() || noPatientYet))
             historiaLeft();
     });
     searchButton_ = new QToolButton(page);
@@ -594,11 +596,7 @@ void TfVisitas::fillRates() {
 }
 
 void TfVisitas::showLocks() {
-    const fb::DataSet& visit = store_->IbdVisitas();
-    VisitLocks locks;
-    if (!enteringVisit() && store_->visitId() != 0)
-        locks = visitLocks(context_.user.periods, visit.asDateTime("FECHA").date(), clock().today(),
-                           context_.user.administrator());
+    const VisitLocks locks = store_->locks();
     locksText_->setText(locks.labels().join(QLatin1Char('\n')));
     locksPanel_->setVisible(locks.any());
     if (locks.noModify != lockedModify_) {

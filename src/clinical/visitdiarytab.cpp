@@ -3,6 +3,7 @@
 #include "clinical/visitdiarymodel.h"
 #include "common/dialogparts.h"
 #include "common/tpvcombobox.h"
+#include "common/tpveditnum.h"
 #include "common/writeproblem.h"
 #include "config/runstate.h"
 #include "platform/fb/dataset.h"
@@ -11,7 +12,6 @@
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QHeaderView>
-#include <QIntValidator>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -64,7 +64,7 @@ void VisitDiaryTab::build() {
 
     historia_ = new QLineEdit(this);
     historia_->setObjectName(QStringLiteral("EdDiarioHistoria"));
-    historia_->setValidator(new QIntValidator(0, 2147483647, historia_));
+    wholeNumberField(historia_);
     historia_->installEventFilter(this);
     connect(historia_, &QLineEdit::editingFinished, this, [this] {
         if (historia_->isModified())

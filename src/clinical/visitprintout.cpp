@@ -1,5 +1,6 @@
 #include "clinical/visitprintout.h"
 
+#include "clinical/reportentries.h"
 #include "clinical/visitrules.h"
 #include "db/datamod.h"
 #include "patients/patientrules.h"
@@ -263,7 +264,7 @@ std::variant<PrintoutRefusal, VisitPrintout> PrintoutBuilder::visitPrintout(int 
     out.variables[QStringLiteral("vnommedico")] = text(doctor.front().at(0));
     out.variables[QStringLiteral("vlopd")] = footnote(practitioner);
 
-    const auto entries = fb::queryRows(
+    const auto entries = storedRows(
         dm_.reading(),
         QStringLiteral("select parrafo, activo, memo from resultados where visita=? order by id"), {visit});
     auto group = std::make_unique<GroupText>(style_);
@@ -314,7 +315,7 @@ VisitPrintout PrintoutBuilder::entryPrintout(int visit, int entry) {
     out.variables[QStringLiteral("vlopd")] = fb::value::toBytes(fb::queryValue(
         dm_.reading(),
         QStringLiteral("select first 1 texto from plantillas where idparrafo=-1 order by id")));
-    const auto rows = fb::queryRows(
+    const auto rows = storedRows(
         dm_.reading(),
         QStringLiteral(
             "select p.nombre, r.memo from resultados r left outer join parrafos p on p.id=r.parrafo where "

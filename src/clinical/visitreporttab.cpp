@@ -47,6 +47,7 @@ enum Column { Act, Medico, Parrafo, Bloqueado, Fecha, Txt, Informe, ColumnCount 
 
 const QString kLockedEdit =
     QStringLiteral("Debido a la configuración de seguridad este párrafo no se puede editar");
+const QString kMissingParagraph = QStringLiteral("Esta añadiendo un párrafo que no existe");
 
 QString noVisitMessage() {
     return QStringLiteral("Debe crear una visita para poder insertar párrafos.") + lineBreak() +
@@ -481,7 +482,7 @@ void VisitReportTab::addParagraph(int paragraph) {
         return;
     const int id = entries_.addEntry(visit_.id, paragraph);
     if (id == 0) {
-        ui().warning(QStringLiteral("Esta añadiendo un párrafo que no existe"), QStringLiteral("Atención"));
+        ui().warning(kMissingParagraph, QStringLiteral("Atención"));
         return;
     }
     reload(id);
@@ -491,13 +492,17 @@ void VisitReportTab::addParagraph(int paragraph) {
 void VisitReportTab::CrearParrafosInforme() {
     if (!requireVisit() || templates_->currentIndex() < 0 || !flush())
         return;
-    const std::vector<int> added = entries_.applyTemplate(visit_.id, templates_->currentData().toInt());
-    if (added.empty()) {
+    const AppliedTemplate applied = entries_.applyTemplate(visit_.id, templates_->currentData().toInt());
+    if (applied.entries.empty() && applied.missing == 0) {
         ui().info(
             QStringLiteral("El informe %1 no tiene definido ningún párrafo").arg(templates_->currentText()));
         return;
     }
-    reload(rows_.empty() ? added.front() : rows_.front().id);
+    for (int i = 0; i < applied.missing; ++i)
+        ui().warning(kMissingParagraph, QStringLiteral("Atención"));
+    if (applied.entries.empty())
+        return;
+    reload(rows_.empty() ? applied.entries.front() : rows_.front().id);
     moveToEntry(0);
 }
 
@@ -611,7 +616,7 @@ void VisitReportTab::insertTemplate() {
         return;
     const ReportEntry& entry = rows_.at(static_cast<std::size_t>(row));
     if (entry.locked) {
-        ui().info(kLockedEdit + QLatin1Char('.'));
+        ui().info(lockedEntryMessage());
         return;
     }
     const int caret = editor_->textCursor().position();

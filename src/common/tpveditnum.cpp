@@ -5,9 +5,15 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QRegularExpressionValidator>
 #include <cmath>
 
 namespace pv {
+
+void wholeNumberField(QLineEdit* edit) {
+    edit->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,9}")), edit));
+}
 
 TpvEditNum::TpvEditNum(QWidget* parent) : QLineEdit(parent) {}
 

@@ -9,6 +9,10 @@ namespace fb {
 class DataSet;
 }
 
+// A number typed as digits only (nine at most), which may also be left empty: leaving the field
+// empty is leaving it too (editingFinished), for screens where an empty number means something.
+void wholeNumberField(QLineEdit* edit);
+
 // Numeric entry: digits, a decimal comma when `decimals` allows it, a leading minus. Values
 // pass in ten-thousandths (four fixed decimals).
 class TpvEditNum : public QLineEdit {

@@ -74,8 +74,17 @@ std::optional<QByteArray> TpvRichEdit::runEditor(const QByteArray& text) {
     return editor.rtf();
 }
 
+bool TpvRichEdit::mayEdit() const {
+    if (!isReadOnly() && isEnabled())
+        return true;
+    ui().info(QStringLiteral("Este documento no se puede editar."));
+    return false;
+}
+
 bool TpvRichEdit::Editar() {
     GuardadoCambios = false;
+    if (!mayEdit())
+        return false;
     const std::optional<QByteArray> edited = runEditor(rtf());
     if (!edited)
         return false;
@@ -132,10 +141,8 @@ void TpvDBRichEdit::focusOutEvent(QFocusEvent* event) {
 
 bool TpvDBRichEdit::Editar() {
     GuardadoCambios = false;
-    if (isReadOnly() || !isEnabled()) {
-        ui().info(QStringLiteral("Este documento no se puede editar."));
+    if (!mayEdit())
         return false;
-    }
     const std::optional<QByteArray> edited = runEditor(rtf());
     if (!edited)
         return false;

@@ -14,7 +14,9 @@ class DataSet;
 }
 
 // The program's rich-text box: a context menu whose first entry, "Editar", opens the full editor
-// on a copy of the text and takes it back only when the user saves; Tab inserts a tab.
+// on a copy of the text and takes it back only when the user saves; Tab inserts a tab. A
+// read-only or disabled box cannot be edited that way either ("Este documento no se puede
+// editar.").
 class TpvRichEdit : public QTextEdit {
     Q_OBJECT
 public:
@@ -24,7 +26,8 @@ public:
     QByteArray rtf() const;
     void setRtf(const QByteArray& value);
 
-    // Opens the editor; true when the user saved, and then the text is the edited one.
+    // Opens the editor (not on a read-only or disabled box); true when the user saved, and then
+    // the text is the edited one.
     virtual bool Editar();
     void SeleccionarTodo() { selectAll(); }
     void Copiar() { copy(); }
@@ -41,13 +44,14 @@ public:
 
 protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
+    // Whether the text may be changed; says "Este documento no se puede editar." when not.
+    bool mayEdit() const;
     // Runs the editor on `text`; the edited text when the user saved.
     std::optional<QByteArray> runEditor(const QByteArray& text);
 };
 
-// The same bound to a blob field of a data set. A read-only or disabled box cannot be edited
-// ("Este documento no se puede editar."). Saving from the editor puts the data set in edit and
-// writes the field; posting is the screen's.
+// The same bound to a blob field of a data set. Saving from the editor puts the data set in edit
+// and writes the field; posting is the screen's.
 class TpvDBRichEdit : public TpvRichEdit {
     Q_OBJECT
 public:

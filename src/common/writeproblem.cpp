@@ -7,8 +7,13 @@
 
 namespace pv {
 
+WriteRefused::WriteRefused(QString message)
+    : std::runtime_error(message.toStdString()), message_(std::move(message)) {}
+
 void reportWriteProblem(const std::exception& e) {
-    if (const auto* elsewhere = dynamic_cast<const fb::RowChangedElsewhere*>(&e))
+    if (const auto* refused = dynamic_cast<const WriteRefused*>(&e))
+        ui().info(refused->message() + blankLine() + QStringLiteral("No se ha hecho nada."));
+    else if (const auto* elsewhere = dynamic_cast<const fb::RowChangedElsewhere*>(&e))
         ui().warning(elsewhere->message() + blankLine() + QStringLiteral("No se ha hecho nada."));
     else if (const auto* db = dynamic_cast<const fb::Error*>(&e))
         ui().error(db->userText());
@@ -18,6 +23,8 @@ void reportWriteProblem(const std::exception& e) {
 
 bool letGoAfterWriteProblem(const std::exception& e, const QString& question) {
     reportWriteProblem(e);
+    if (dynamic_cast<const WriteRefused*>(&e))
+        return true;
     return ui().confirm(question, QStringLiteral("Atención"), Answer::No);
 }
 

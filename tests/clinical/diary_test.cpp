@@ -285,6 +285,8 @@ protected:
     void typeHistory(const QString& text) {
         auto* e = child<QLineEdit>(*screen, "EdDiarioHistoria");
         e->selectAll();
+        if (text.isEmpty())
+            QTest::keyClick(e, Qt::Key_Delete);
         QTest::keyClicks(e, text);
         QTest::keyClick(e, Qt::Key_Return);
     }
@@ -429,6 +431,12 @@ TEST_F(DiaryScreenTest, TheHistoryFilter) {
     EXPECT_EQ(rows(), std::vector<int>{luis});
     EXPECT_EQ(screen->recentPatients(), QList<int>{kAna}); // a masked patient is not remembered
     click("BbDiarioTodas");
+    EXPECT_EQ(patientLabel(), QStringLiteral("Todas las historias"));
+    EXPECT_EQ(rows(), (std::vector<int>{luis, ana}));
+    // Cleared by hand, it is every history again.
+    typeHistory(QString::number(kAna));
+    ASSERT_EQ(rows(), std::vector<int>{ana});
+    typeHistory(QString());
     EXPECT_EQ(patientLabel(), QStringLiteral("Todas las historias"));
     EXPECT_EQ(rows(), (std::vector<int>{luis, ana}));
 }

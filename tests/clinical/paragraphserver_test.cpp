@@ -1,6 +1,8 @@
 // The writing aids on two workstations on the loopback server: a paragraph's different fields
 // changed on both survive, the same field is refused to the second, a template's text is never
-// written over another workstation's, and one deleted elsewhere is never written again.
+// written over another workstation's, and one deleted elsewhere is never written again; an entry
+// locked by the security period is written by neither workstation but the administrator's, and
+// a text an older installation stored as an empty blob is saved once and refused to the other.
 
 #include "support/serverdatabases.h"
 #include "support/widgets.h"
@@ -10,8 +12,10 @@
 #include "clinical/tfparrafos.h"
 #include "clinical/tfplantillas.h"
 #include "common/tpvrichedit.h"
+#include "common/writeproblem.h"
 #include "db/datamod.h"
 #include "platform/fb/dataset.h"
+#include "platform/runtime/clock.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -45,6 +49,7 @@ protected:
     void TearDown() override {
         first.reset();
         second.reset();
+        setClock(nullptr);
         ServerDatabasesTest::TearDown();
     }
     std::unique_ptr<Workstation> first, second;
@@ -130,6 +135,58 @@ TEST_F(ParagraphServerTest, AnEntrysTextIsNeverWrittenOverAnotherWorkstationsNor
     }
     EXPECT_THROW(b.toggleActive(1), fb::RowChangedElsewhere);
     EXPECT_EQ(committed(QStringLiteral("select count(*) from resultados")).toInt(), 0);
+}
+
+TEST_F(ParagraphServerTest, ALockedEntryStaysUnwrittenFromEitherWorkstation) {
+    sql(QStringLiteral(
+        "insert into pacientes (historia, nombre, app1, appnom) values (1, 'ANA', 'GARCIA', 'GARCIA, ANA')"));
+    setClock(std::make_shared<FixedClock>(QDateTime(QDate(2026, 12, 14), QTime(10, 0))));
+    sql(QStringLiteral(
+        "insert into visitas (id, historia, fecha, medico) values (1, 1, '2026-11-04 09:00', 1)"));
+    sql(QStringLiteral("insert into resultados (id, visita, medico, parrafo, fecha, activo, memo) values "
+                       "(1, 1, 1, 1, '2026-11-04 09:00', 'S', ?)"),
+        {QByteArray("{\\rtf1 Viejo\\par}")});
+    const ClinicalUser practitioner{1, QStringLiteral("DRA. PEREZ"), true, {}, 30};
+    const QByteArray read = ReportEntries(first->dm, practitioner).entries(1).front().memo;
+    for (Workstation* w : {first.get(), second.get()})
+        EXPECT_THROW(ReportEntries(w->dm, practitioner).saveText(1, read, QByteArray("{\\rtf1 Nuevo\\par}")),
+                     WriteRefused);
+    EXPECT_EQ(committed(QStringLiteral("select memo from resultados where id=1")).toByteArray(),
+              QByteArray("{\\rtf1 Viejo\\par}"));
+    const ClinicalUser administrator{-1, QStringLiteral("Administrador"), false, {}, 30};
+    ReportEntries(second->dm, administrator).saveText(1, read, QByteArray("{\\rtf1 Corregido\\par}"));
+    EXPECT_EQ(committed(QStringLiteral("select memo from resultados where id=1")).toByteArray(),
+              QByteArray("{\\rtf1 Corregido\\par}"));
+}
+
+TEST_F(ParagraphServerTest, ATextStoredAsAnEmptyBlobIsSavedOnceAndRefusedToTheOther) {
+    sql(QStringLiteral(
+        "insert into pacientes (historia, nombre, app1, appnom) values (1, 'ANA', 'GARCIA', 'GARCIA, ANA')"));
+    sql(QStringLiteral(
+        "insert into visitas (id, historia, fecha, medico) values (1, 1, '2026-12-14 10:00', 1)"));
+    sql(QStringLiteral(
+        "insert into resultados (id, visita, medico, parrafo, activo, memo) values (1, 1, 1, 1, 'S', '')"));
+    sql(QStringLiteral("update plantillas set texto='' where id=1"));
+    const ClinicalUser user{1, QStringLiteral("DRA. PEREZ"), true, {}, 0};
+    ReportEntries a(first->dm, user);
+    ReportEntries b(second->dm, user);
+    const QByteArray read = a.entries(1).front().memo; // both start from the same empty text
+    a.saveText(1, read, QByteArray("{\\rtf1 Primero\\par}"));
+    try {
+        b.saveText(1, read, QByteArray("{\\rtf1 Segundo\\par}"));
+        ADD_FAILURE() << "written over the other workstation's text";
+    } catch (const fb::RowChangedElsewhere& e) {
+        EXPECT_EQ(e.kind(), fb::RowChangedElsewhere::Kind::Changed);
+    }
+    EXPECT_EQ(committed(QStringLiteral("select memo from resultados where id=1")).toByteArray(),
+              QByteArray("{\\rtf1 Primero\\par}"));
+
+    const QByteArray template_ = first->store.templateText(1);
+    first->store.saveTemplateText(1, template_, QByteArray("{\\rtf1 Normal\\par}"));
+    EXPECT_THROW(second->store.saveTemplateText(1, template_, QByteArray("{\\rtf1 Otra\\par}")),
+                 fb::RowChangedElsewhere);
+    EXPECT_EQ(committed(QStringLiteral("select texto from plantillas where id=1")).toByteArray(),
+              QByteArray("{\\rtf1 Normal\\par}"));
 }
 
 } // namespace

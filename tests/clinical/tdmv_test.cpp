@@ -5,6 +5,7 @@
 
 #include "clinicalfixture.h"
 
+#include "common/writeproblem.h"
 #include "log/logactions.h"
 #include "platform/fb/dataset.h"
 #include "platform/fb/error.h"
@@ -299,6 +300,60 @@ TEST_F(TdmvTest, ARateOfAnotherInsurerFallsBackToTheDefault) {
     sql(QStringLiteral("update visitas set tarifa=? where id=?"), {kRateB2, ok});
     ASSERT_TRUE(s.openVisit(ok));
     EXPECT_FALSE(s.normaliseRate());
+}
+
+// The security periods hold in the store, decided from the visit's stored date: a visit locked
+// for changes keeps its own data and its observations follow their own lock; the administrator
+// is exempt. A refused save writes nothing and keeps what was typed.
+TEST_F(TdmvTest, AVisitLockedForChangesKeepsItsDataWhoeverSaves) {
+    const int old = addVisit(kAna, kNow.addDays(-40));
+    const SecurityPeriods visitLocked{0, 30, 0, 0}, notesLocked{0, 0, 30, 0}, both{0, 30, 30, 0};
+    struct Case {
+        const char* name;
+        ClinicalUser user;
+        const char* column;
+        QVariant typed;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"reason", perez(visitLocked), "MOTIVOC", QStringLiteral("Dolor"), true},
+        {"insurer", perez(visitLocked), "SEGURO", kAsisa, true},
+        {"date made recent", perez(visitLocked), "FECHA", kNow, true},
+        {"observations", perez(visitLocked), "OBS", QStringLiteral("Nota 1"), false},
+        {"observations locked too", perez(both), "OBS", QStringLiteral("Nota 2"), true},
+        {"observations locked alone", perez(notesLocked), "OBS", QStringLiteral("Nota 3"), true},
+        {"reason, observations locked", perez(notesLocked), "MOTIVOC", QStringLiteral("Fiebre"), false},
+        {"administrator", administrator(), "MOTIVOC", QStringLiteral("Control"), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString column = QString::fromLatin1(c.column);
+        const QVariant before =
+            committed(QStringLiteral("select %1 from visitas where id=?").arg(column), {old});
+        Tdmv& s = openStore(c.user);
+        ASSERT_TRUE(s.openVisit(old));
+        s.IbdVisitas().edit();
+        s.IbdVisitas().setValue(column, c.typed);
+        if (c.refused) {
+            EXPECT_THROW(s.save(), WriteRefused);
+            EXPECT_EQ(committed(QStringLiteral("select %1 from visitas where id=?").arg(column), {old}),
+                      before);
+            EXPECT_EQ(s.IbdVisitas().value(column), c.typed);
+            EXPECT_TRUE(s.pending());
+        } else {
+            s.save();
+            EXPECT_EQ(fb::value::toString(
+                          committed(QStringLiteral("select %1 from visitas where id=?").arg(column), {old})),
+                      c.typed.toString());
+        }
+    }
+
+    // A stored rate of another insurer is shown as the default, but not made a change to write.
+    sql(QStringLiteral("update visitas set tarifa=? where id=?"), {kRateB2, old});
+    Tdmv& s = openStore(perez(visitLocked));
+    ASSERT_TRUE(s.openVisit(old));
+    EXPECT_TRUE(s.normaliseRate());
+    EXPECT_FALSE(s.pending());
 }
 
 TEST_F(TdmvTest, AConsentFlagOfAnOlderRowIsPutRightWhenTheVisitOpens) {

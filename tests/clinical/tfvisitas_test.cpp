@@ -54,8 +54,15 @@ protected:
     void type(const char* edit, const QString& text) {
         QLineEdit* e = child<QLineEdit>(*screen, edit);
         e->selectAll();
+        if (text.isEmpty())
+            QTest::keyClick(e, Qt::Key_Delete);
         QTest::keyClicks(e, text);
         QTest::keyClick(e, Qt::Key_Return);
+    }
+    // Leaves a field as Tab does, without typing into it.
+    void leave(const char* edit) {
+        QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+        QApplication::sendEvent(child<QLineEdit>(*screen, edit), &out);
     }
     QString text(const char* name) { return child<QLineEdit>(*screen, name)->text(); }
     QString statusPanel(int panel) {
@@ -141,6 +148,49 @@ TEST_F(VisitScreenTest, ANewVisitOfANewPatientIsSavedFromItsFields) {
     ASSERT_EQ(ui->shown().size(), 1u);
     EXPECT_TRUE(
         ui->shown()[0].text.startsWith(QStringLiteral("Este paciente no ha firmado el consentimiento")));
+}
+
+// Leaving a number field empty is leaving it: an empty "Historia" starts a new patient as 0
+// does, tabbed past or cleared by hand; an emptied "Nº Visita" is closed and the new visit goes on.
+TEST_F(VisitScreenTest, EmptyNumberFieldsAreLeftToo) {
+    const int v = addVisit(kAna, kNow.addDays(-1));
+    open(perez());
+    toVisitTab();
+    ui->clear();
+    click("BbNuevaVisita");
+    auto* visitNumber = child<QLineEdit>(*screen, "EdVisita");
+    QTest::keyClick(visitNumber, Qt::Key_Return); // left as it came, empty
+    EXPECT_TRUE(visitNumber->isReadOnly());
+    EXPECT_TRUE(screen->enteringVisit());
+    leave("EdHistoria"); // tabbed past without typing
+    EXPECT_TRUE(screen->store().enteringPatient());
+    EXPECT_TRUE(child<QLineEdit>(*screen, "EdNombre")->isEnabled());
+    EXPECT_EQ(text("EdHistoria"), QStringLiteral("0"));
+    EXPECT_TRUE(ui->texts().isEmpty()) << ui->texts().join(QLatin1Char('|')).toStdString();
+    click("BbUltima");
+
+    // A number typed and then cleared again.
+    click("BbNuevaVisita");
+    QTest::keyClicks(visitNumber, QStringLiteral("12"));
+    QTest::keyClick(visitNumber, Qt::Key_Backspace);
+    QTest::keyClick(visitNumber, Qt::Key_Backspace);
+    QTest::keyClick(visitNumber, Qt::Key_Return);
+    EXPECT_TRUE(visitNumber->isReadOnly());
+    EXPECT_TRUE(screen->enteringVisit());
+    type("EdHistoria", QString::number(kAna));
+    EXPECT_FALSE(child<QLineEdit>(*screen, "EdNombre")->isEnabled());
+    type("EdHistoria", QString()); // the patient taken away again
+    EXPECT_TRUE(screen->store().enteringPatient());
+    EXPECT_TRUE(child<QLineEdit>(*screen, "EdNombre")->isEnabled());
+    EXPECT_EQ(text("EdNombre"), QString());
+    click("BbUltima");
+    EXPECT_EQ(screen->store().visitId(), v);
+    EXPECT_TRUE(ui->texts().isEmpty()) << ui->texts().join(QLatin1Char('|')).toStdString();
+
+    // An existing visit's patient cleared by hand: a new patient for it too.
+    type("EdHistoria", QString());
+    EXPECT_TRUE(screen->store().enteringPatient());
+    EXPECT_TRUE(child<QLineEdit>(*screen, "EdNombre")->isEnabled());
 }
 
 TEST_F(VisitScreenTest, AnIncompleteVisitIsRefusedWithEveryMissingItem) {
@@ -299,6 +349,23 @@ TEST_F(VisitScreenTest, AnOldVisitIsLockedForAUserAndNotForTheAdministrator) {
     click("BbPacAnterior");
     EXPECT_TRUE(child<QGroupBox>(*screen, "PnSeguridad")->isHidden());
     EXPECT_TRUE(child<QLineEdit>(*screen, "EdMotivo")->isEnabled());
+}
+
+TEST_F(VisitScreenTest, GuardarOnAVisitLockedForChangesWritesNothing) {
+    const int old = addVisit(kAna, kNow.addDays(-40));
+    open(perez({0, 30, 0, 0}));
+    toVisitTab();
+    ASSERT_EQ(screen->store().visitId(), old);
+    // What the lock leaves open on the tab: the consent box and the observations.
+    child<QCheckBox>(*screen, "ChkLopd")->click();
+    QTest::keyClicks(child<QPlainTextEdit>(*screen, "MemoObsVisita"), QStringLiteral("Nota"));
+    ui->clear();
+    EXPECT_FALSE(screen->Guardar());
+    EXPECT_TRUE(ui->texts().isEmpty()) << ui->texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(committed(QStringLiteral("select lopd from pacientes where historia=?"), {kAna}).toString(),
+              QStringLiteral("S"));
+    EXPECT_EQ(
+        count(QStringLiteral("select count(*) from visitas where obs is not null or usrmod is not null")), 0);
 }
 
 TEST_F(VisitScreenTest, DeletingAsksThenLogsAndGoesToTheLastVisit) {

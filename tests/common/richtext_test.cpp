@@ -103,6 +103,34 @@ TEST(RichEditTest, AnUnchangedTextAsksNothing) {
     EXPECT_FALSE(edit.Editar());
 }
 
+// A box the screen made read-only, or disabled, is not edited through the full editor either:
+// the editor would otherwise take a new text back into it.
+TEST(RichEditTest, AReadOnlyOrDisabledBoxOpensNoEditor) {
+    for (const bool readOnly : {true, false}) {
+        SCOPED_TRACE(readOnly ? "read-only" : "disabled");
+        auto& ui = pvtest::ScriptedUi::install();
+        ui.thenAnswer(Answer::Yes);
+        TpvRichEdit edit;
+        edit.setRtf(kInforme);
+        edit.setReadOnly(readOnly);
+        edit.setEnabled(readOnly);
+        bool opened = false;
+        QTimer::singleShot(0, [&opened] {
+            if (auto* editor = qobject_cast<TfpvEditor*>(QApplication::activeModalWidget())) {
+                opened = true;
+                retype(*editor, QStringLiteral("Otro texto"));
+                editor->close();
+            }
+        });
+        EXPECT_FALSE(edit.Editar());
+        QCoreApplication::processEvents(); // the editor's turn passes whether it opened or not
+        EXPECT_FALSE(opened);
+        EXPECT_FALSE(edit.GuardadoCambios);
+        EXPECT_EQ(edit.toPlainText(), QStringLiteral("Informe inicial"));
+        EXPECT_EQ(ui.texts(), QStringList{QStringLiteral("Este documento no se puede editar.")});
+    }
+}
+
 class DBRichEditTest : public pvtest::DataModuleTest {
 protected:
     void SetUp() override {
