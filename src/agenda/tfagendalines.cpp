@@ -53,7 +53,7 @@ void TfAgenda::startWebSync() {
 }
 
 void TfAgenda::PonerTextoATodos() {
-    if (book_->agenda() == 0 || currentLine() < 0 || !book_->month().dia(book_->shownDay().day()).Trabaja)
+    if (book_->agenda() == 0 || currentLine() < 0 || !book_->shownDayState().Trabaja)
         return;
     const std::optional<QString> typed =
         ui().inputText(QStringLiteral("Poner Texto a  Todos"), QStringLiteral("Texto (vacaciones, baja ...)"),
@@ -93,7 +93,7 @@ void TfAgenda::PonerTextoATodos() {
 
 void TfAgenda::QuitarTextoATodos() {
     const int line = currentLine();
-    if (book_->agenda() == 0 || line < 0 || !book_->month().dia(book_->shownDay().day()).Trabaja)
+    if (book_->agenda() == 0 || line < 0 || !book_->shownDayState().Trabaja)
         return;
     const DayLine& l = book_->day().lines[static_cast<std::size_t>(line)];
     const std::optional<QString> typed =
@@ -119,7 +119,7 @@ void TfAgenda::QuitarTextoATodos() {
 
 void TfAgenda::gridMenu(const QPoint& at) {
     const int line = currentLine();
-    const bool consults = book_->agenda() != 0 && book_->month().dia(book_->shownDay().day()).Trabaja;
+    const bool consults = book_->agenda() != 0 && book_->shownDayState().Trabaja;
     const bool withText = line >= 0 && !book_->day().lines[static_cast<std::size_t>(line)].texto.isEmpty();
     QMenu menu(this);
     if (consults && fromVisit_ && fromVisit_->historia != 0) {
