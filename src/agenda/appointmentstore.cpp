@@ -141,7 +141,11 @@ QString AppointmentRow::displayName() const {
     return appointmentDisplayName(nombre, app1, app2);
 }
 
-void AppointmentRow::takePatient(int patientHistoria, const PatientForAppointment& patient) {
+QString AppointmentRow::shownName() const {
+    return patientHidden ? kCancelledName : displayName();
+}
+
+bool AppointmentRow::takePatient(int patientHistoria, const PatientForAppointment& patient) {
     historia = patientHistoria;
     nombre = patient.nombre;
     app1 = patient.app1;
@@ -150,10 +154,22 @@ void AppointmentRow::takePatient(int patientHistoria, const PatientForAppointmen
         telefono = patient.telefono;
     if (movil.trimmed().isEmpty())
         movil = patient.movil;
-    if (email.trimmed().isEmpty())
-        email = patient.email.toLower();
     if (seguro == 0)
         seguro = patient.seguro;
+    if (!email.trimmed().isEmpty() || patient.email.trimmed().isEmpty())
+        return true;
+    // An address the file kept from before it was checked would stop the appointment from being
+    // saved: the appointment goes without it.
+    if (!isEmailAddress(patient.email))
+        return false;
+    email = patient.email.trimmed().toLower();
+    return true;
+}
+
+QString emailLeftOutNote(const QString& fileEmail) {
+    return QStringLiteral("El correo electrónico de la ficha del paciente (") + fileEmail.trimmed() +
+           QStringLiteral(") no es válido y no se ha puesto en la cita. Puede corregirlo en la ficha del "
+                          "paciente.");
 }
 
 AppointmentStore::AppointmentStore(Tdm& dm) : dm_(dm) {}
@@ -398,13 +414,16 @@ std::vector<AppointmentHit> AppointmentStore::search(const std::vector<int>& age
     // The owners' names are few: read once, not joined to every hit.
     const QHash<int, QString> owners = dm_.userNames();
     std::vector<AppointmentHit> out;
-    for (const auto& r : fb::queryRows(dm_.reading(), sql, params))
+    for (const auto& r : fb::queryRows(dm_.reading(), sql, params)) {
+        // The names of a patient who asked for the cancellation of their data are not there for
+        // this user: the appointment is not found by them.
+        if (patientHiddenFromUser(text(r.at(8)).trimmed()))
+            continue;
         out.push_back({toInt(r.at(0)), toInt(r.at(1)), fb::value::toDateTime(r.at(2)).date(),
                        text(r.at(3)).trimmed() + u':' + text(r.at(4)).trimmed(),
-                       patientHiddenFromUser(text(r.at(8)).trimmed())
-                           ? kCancelledName
-                           : appointmentDisplayName(text(r.at(5)), text(r.at(6)), text(r.at(7))),
+                       appointmentDisplayName(text(r.at(5)), text(r.at(6)), text(r.at(7))),
                        owners.value(toInt(r.at(1))).trimmed()});
+    }
     return out;
 }
 

@@ -45,11 +45,17 @@ struct AppointmentRow {
 
     QString hora() const { return horaini + u':' + minini; }
     QString displayName() const;
+    // The name the lists show this user: the display name, or the mark of a patient who asked for
+    // the cancellation of their data.
+    QString shownName() const;
     // Links the patient: their names always; their phones, e-mail (in lower case) and insurer where
-    // the appointment has none.
-    void takePatient(int patientHistoria, const PatientForAppointment& patient);
+    // the appointment has none. A file's e-mail that is not an address is left out: false then.
+    bool takePatient(int patientHistoria, const PatientForAppointment& patient);
     bool operator==(const AppointmentRow&) const = default;
 };
+
+// The note of a patient's e-mail left out of an appointment because it is not an address.
+QString emailLeftOutNote(const QString& fileEmail);
 
 // A hit of the appointment search.
 struct AppointmentHit {

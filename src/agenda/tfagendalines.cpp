@@ -287,6 +287,7 @@ void TfAgenda::ReservarCitaDesdeVisitas() {
     }
     const QDate day = book_->shownDay();
     int booked = 0;
+    QString emailNote;
     try {
         const std::optional<PatientForAppointment> patient = appointments_->patient(fromVisit_->historia);
         if (!patient) {
@@ -295,7 +296,8 @@ void TfAgenda::ReservarCitaDesdeVisitas() {
             return;
         }
         AppointmentRow row = newAppointmentAt(target);
-        row.takePatient(fromVisit_->historia, *patient);
+        if (!row.takePatient(fromVisit_->historia, *patient))
+            emailNote = emailLeftOutNote(patient->email);
         booked = appointments_->insert(row, true, book_->swMedicoWagenda());
     } catch (const SlotTaken&) {
         warnSlotTaken();
@@ -309,6 +311,8 @@ void TfAgenda::ReservarCitaDesdeVisitas() {
     *fromVisit_ = VisitPatient{};
     Q_EMIT visitPatientBooked();
     afterSave(booked, day, day);
+    if (!emailNote.isEmpty())
+        ui().info(QStringLiteral("La cita se ha reservado.") + blankLine() + emailNote);
 }
 
 void TfAgenda::IntroducirFueraDeHorario() {
@@ -345,7 +349,7 @@ void TfAgenda::EliminarCita() {
             refresh();
             return;
         }
-        // What the screen shows must still be what is stored.
+        // What the screen shows must still be what is stored, the name as this user sees it.
         AppointmentRow shown = *row;
         shown.idagenda = book_->agenda();
         shown.fecha = day;
@@ -353,7 +357,7 @@ void TfAgenda::EliminarCita() {
         shown.minini = owner.hora.mid(3, 2);
         shown.historia = owner.historia;
         shown.tiempo = owner.tiempo;
-        if (shown.displayName() != owner.texto || !(shown == *row)) {
+        if (shown.shownName() != owner.texto || !(shown == *row)) {
             warnShownDataStale();
             refresh();
             return;
