@@ -8,6 +8,7 @@
 #include "platform/fb/dataset.h"
 #include "platform/fb/fieldvalue.h"
 #include "platform/fb/query.h"
+#include "platform/fb/textsearch.h"
 #include "platform/fb/unitofwork.h"
 #include "platform/runtime/clock.h"
 
@@ -97,14 +98,14 @@ std::map<QString, QVariant> editable(const AppointmentRow& a) {
             {QStringLiteral("MOTIVOC"), a.motivoc}};
 }
 
-// The likeness of a word anywhere in a name, with LIKE's own characters taken literally.
-QString containsPattern(const QString& word) {
-    QString escaped = word;
-    escaped.replace(u'\\', QStringLiteral("\\\\"))
-        .replace(u'%', QStringLiteral("\\%"))
-        .replace(u'_', QStringLiteral("\\_"));
-    return u'%' + escaped + u'%';
+// A name column as the search compares it: whatever the case and accents ("martinez" finds
+// "MARTÍNEZ"), as the patients' look-up does. `column` is a program constant.
+QString foldedName(const fb::Transaction& tr, const char* column) {
+    return fb::accentFreeText(tr, QLatin1String(column));
 }
+
+// The names of the appointments are at most this long: a longer word is in none of them.
+constexpr int kNameLength = 30;
 
 // Beyond this many surnames holding a word (a single letter, a syllable) looking each one up costs
 // more than reading the appointments in date order and testing their names.
@@ -120,16 +121,19 @@ struct NamesHolding {
 };
 
 NamesHolding namesHolding(fb::Transaction& tr, const QString& word) {
-    const QString pattern = containsPattern(word);
     NamesHolding holding;
+    if (word.size() > kNameLength)
+        return holding;
+    const QString valor = foldedName(tr, "valor");
     holding.firstName = fb::queryExists(
-        tr, QStringLiteral("select 1 from apuntesnombres where campo='N' and valor like ? escape '\\'"),
-        {pattern});
+        tr, QStringLiteral("select 1 from apuntesnombres where campo='N' and %1 containing ?").arg(valor),
+        {word});
     for (const auto& r : fb::queryRows(tr,
                                        QStringLiteral("select first %1 valor from apuntesnombres where "
-                                                      "campo='A' and valor like ? escape '\\'")
-                                           .arg(kMostSurnamesLookedUp + 1),
-                                       {pattern}))
+                                                      "campo='A' and %2 containing ?")
+                                           .arg(kMostSurnamesLookedUp + 1)
+                                           .arg(valor),
+                                       {word}))
         holding.surnames << text(r.at(0));
     holding.any = holding.firstName || !holding.surnames.isEmpty();
     return holding;
@@ -397,11 +401,10 @@ std::vector<AppointmentHit> AppointmentStore::search(const std::vector<int>& age
         if (!holding.firstName && holding.surnames.size() <= kMostSurnamesLookedUp &&
             (!lookedUp || holding.surnames.size() < lookedUp->size()))
             lookedUp = holding.surnames;
-        sql +=
-            QStringLiteral(" and (p.nombre like ? escape '\\' or p.app1 like ? escape '\\' or p.app2 like ? "
-                           "escape '\\')");
-        const QString pattern = containsPattern(word);
-        params.insert(params.end(), {pattern, pattern, pattern});
+        sql += QStringLiteral(" and (%1 containing ? or %2 containing ? or %3 containing ?)")
+                   .arg(foldedName(dm_.reading(), "p.nombre"), foldedName(dm_.reading(), "p.app1"),
+                        foldedName(dm_.reading(), "p.app2"));
+        params.insert(params.end(), {word, word, word});
     }
     if (lookedUp) {
         const QString marks = QStringList(lookedUp->size(), QStringLiteral("?")).join(u',');

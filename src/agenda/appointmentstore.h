@@ -109,8 +109,9 @@ public:
     int agdias(int seguro);
     QDate lastVisit(int historia, int agenda);
 
-    // Appointments whose names hold every word, in the agendas given (or one), from today on or
-    // all; by date and time.
+    // Appointments whose names hold every word, whatever its case and accents, in the agendas given
+    // (or one), from today on or all; by date and time. Those of a patient who asked for the
+    // cancellation of their data are found only by the administrator.
     std::vector<AppointmentHit> search(const std::vector<int>& agendas, int agenda, const QStringList& words,
                                        bool fromToday, const QDate& today);
     // A day's appointments of an agenda by time (the visit screen's picker).
