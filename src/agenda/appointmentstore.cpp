@@ -107,36 +107,49 @@ QString foldedName(const fb::Transaction& tr, const char* column) {
 // The names of the appointments are at most this long: a longer word is in none of them.
 constexpr int kNameLength = 30;
 
-// Beyond this many surnames holding a word (a single letter, a syllable) looking each one up costs
+// Beyond this many names holding a word (a single letter, a syllable) looking each one up costs
 // more than reading the appointments in date order and testing their names.
-constexpr int kMostSurnamesLookedUp = 200;
+constexpr int kMostNamesLookedUp = 200;
+// The names one search compares as they are stored, at most: their values travel with the
+// statement, whose message has a size limit.
+constexpr int kMostNameValues = 2 * kMostNamesLookedUp;
 
-// What the names appointments were given say of a word: whether any holds it at all, whether a
-// first name does, and the surnames that do, as the database keeps them (a name once, however many
-// appointments carry it). `surnames` is cut short past kMostSurnamesLookedUp.
+// What the names appointments were given say of a word, compared without regard to case and
+// accents: the first names and the surnames that hold it, as the database keeps them (a name
+// once, however many appointments carry it). Each list is cut short past kMostNamesLookedUp.
 struct NamesHolding {
-    bool any = false;
-    bool firstName = false;
+    QStringList firstNames;
     QStringList surnames;
+    bool any() const { return !firstNames.isEmpty() || !surnames.isEmpty(); }
+    bool complete() const {
+        return firstNames.size() <= kMostNamesLookedUp && surnames.size() <= kMostNamesLookedUp;
+    }
+    // Values an exact test of the appointments' names takes: the first names once, the surnames
+    // for each surname column.
+    qsizetype values() const { return firstNames.size() + 2 * surnames.size(); }
 };
 
 NamesHolding namesHolding(fb::Transaction& tr, const QString& word) {
     NamesHolding holding;
     if (word.size() > kNameLength)
         return holding;
-    const QString valor = foldedName(tr, "valor");
-    holding.firstName = fb::queryExists(
-        tr, QStringLiteral("select 1 from apuntesnombres where campo='N' and %1 containing ?").arg(valor),
-        {word});
-    for (const auto& r : fb::queryRows(tr,
-                                       QStringLiteral("select first %1 valor from apuntesnombres where "
-                                                      "campo='A' and %2 containing ?")
-                                           .arg(kMostSurnamesLookedUp + 1)
-                                           .arg(valor),
-                                       {word}))
+    const QString sql =
+        QStringLiteral("select first %1 valor from apuntesnombres where campo=? and %2 containing ?")
+            .arg(kMostNamesLookedUp + 1)
+            .arg(foldedName(tr, "valor"));
+    for (const auto& r : fb::queryRows(tr, sql, {QStringLiteral("N"), word}))
+        holding.firstNames << text(r.at(0));
+    for (const auto& r : fb::queryRows(tr, sql, {QStringLiteral("A"), word}))
         holding.surnames << text(r.at(0));
-    holding.any = holding.firstName || !holding.surnames.isEmpty();
     return holding;
+}
+
+// "p.app1 in (?,?)" for the values given, which are appended to `params`.
+QString inList(const char* column, const QStringList& values, std::vector<QVariant>& params) {
+    for (const QString& v : values)
+        params.push_back(v);
+    return QStringLiteral("%1 in (%2)")
+        .arg(QLatin1String(column), QStringList(values.size(), QStringLiteral("?")).join(u','));
 }
 
 } // namespace
@@ -390,28 +403,52 @@ std::vector<AppointmentHit> AppointmentStore::search(const std::vector<int>& age
         sql += QStringLiteral(" and p.fecha>=?");
         params.push_back(dayStart(today));
     }
-    // Every word is tested on the three names. When some word is held by surnames only, and by few
-    // of them, the appointments are reached through those surnames (the word's fewest); otherwise
-    // they are read in date order and tested one by one.
-    std::optional<QStringList> lookedUp;
+    // Every word is tested on the three names, whatever their case and accents. The names the
+    // appointments were given say which hold each word: when some word is held by surnames only,
+    // and by few of them, the appointments are reached through those surnames (the word's fewest);
+    // otherwise they are read in date order and tested one by one, against the few names that hold
+    // a word as they are stored, or else against their folded text.
+    std::vector<NamesHolding> held;
     for (const QString& word : words) {
-        const NamesHolding holding = namesHolding(dm_.reading(), word);
-        if (!holding.any)
+        held.push_back(namesHolding(dm_.reading(), word));
+        if (!held.back().any())
             return {}; // no appointment was ever given a name holding it
-        if (!holding.firstName && holding.surnames.size() <= kMostSurnamesLookedUp &&
-            (!lookedUp || holding.surnames.size() < lookedUp->size()))
-            lookedUp = holding.surnames;
+    }
+    // The word that leads: held by surnames only, and by the fewest.
+    std::optional<std::size_t> lead;
+    for (std::size_t i = 0; i < held.size(); ++i)
+        if (held[i].firstNames.isEmpty() && held[i].complete() &&
+            (!lead || held[i].surnames.size() < held[lead.value()].surnames.size()))
+            lead = i;
+    qsizetype valuesLeft = kMostNameValues;
+    if (lead) {
+        // Its surnames, exactly as stored, reach the appointments through the surname indexes; and
+        // they are all the names that hold it, so the word needs no other test.
+        const QStringList& surnames = held[lead.value()].surnames;
+        sql += QStringLiteral(" and (") + inList("p.app1", surnames, params) + QStringLiteral(" or ") +
+               inList("p.app2", surnames, params) + u')';
+        valuesLeft -= held[lead.value()].values();
+    }
+    for (std::size_t i = 0; i < held.size(); ++i) {
+        if (lead == i)
+            continue;
+        const NamesHolding& h = held[i];
+        // Few names hold it, one of them a first name (whose column has no index, so the lead's
+        // reading stays as it is): they are compared as stored, which costs less than folding
+        // every appointment's names.
+        if (!h.firstNames.isEmpty() && h.complete() && h.values() <= valuesLeft) {
+            QStringList tests{inList("p.nombre", h.firstNames, params)};
+            if (!h.surnames.isEmpty())
+                tests << inList("p.app1", h.surnames, params) << inList("p.app2", h.surnames, params);
+            sql += QStringLiteral(" and (") + tests.join(QStringLiteral(" or ")) + u')';
+            valuesLeft -= h.values();
+            continue;
+        }
         sql += QStringLiteral(" and (%1 containing ? or %2 containing ? or %3 containing ?)")
                    .arg(foldedName(dm_.reading(), "p.nombre"), foldedName(dm_.reading(), "p.app1"),
                         foldedName(dm_.reading(), "p.app2"));
-        params.insert(params.end(), {word, word, word});
-    }
-    if (lookedUp) {
-        const QString marks = QStringList(lookedUp->size(), QStringLiteral("?")).join(u',');
-        sql += QStringLiteral(" and (p.app1 in (%1) or p.app2 in (%1))").arg(marks);
-        for (int column = 0; column < 2; ++column)
-            for (const QString& surname : *lookedUp)
-                params.push_back(surname);
+        params.insert(params.end(), {words.at(static_cast<qsizetype>(i)), words.at(static_cast<qsizetype>(i)),
+                                     words.at(static_cast<qsizetype>(i))});
     }
     sql += QStringLiteral(" order by p.fecha, p.horaini, p.minini");
     // The owners' names are few: read once, not joined to every hit.

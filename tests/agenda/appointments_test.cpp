@@ -404,6 +404,20 @@ TEST_F(AppointmentStoreTest, TheSearchFindsNamesWhateverTheirAccentsAndCase) {
             found << h.paciente;
         EXPECT_EQ(found, c.found);
     }
+    // Held by more names than are looked up one by one: every appointment's names are folded.
+    for (int i = 1; i <= 201; ++i)
+        sql(QStringLiteral("insert into apuntes (id, idagenda, fecha, horaini, minini, nombre, app1) values "
+                           "(?, ?, ?, '12', '00', 'PEPE', ?)"),
+            {9100 + i, gil, QDateTime(kToday.addDays(1), QTime(0, 0)),
+             QStringLiteral("ÑA%1").arg(i, 3, 10, QChar(u'0'))});
+    QStringList found;
+    for (const AppointmentHit& h :
+         appointments->search({gil}, 0, searchWords(QStringLiteral("na")), true, kToday))
+        found << h.paciente;
+    EXPECT_EQ(found.size(), 203);
+    EXPECT_TRUE(found.contains(QStringLiteral("NÚÑEZ PEÑA, MARÍA")));
+    EXPECT_TRUE(found.contains(QStringLiteral("MARTINEZ, ANA")));
+    EXPECT_TRUE(found.contains(QStringLiteral("ÑA201, PEPE")));
 }
 
 TEST_F(AppointmentStoreTest, PatientsAndVisitsForTheForm) {
