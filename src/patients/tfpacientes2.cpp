@@ -148,13 +148,19 @@ void TfPacientes2::build() {
             emailProblem_->setObjectName(QStringLiteral("LbEmailProblema"));
             emailProblem_->setWordWrap(true);
             emailProblem_->setStyleSheet(QStringLiteral("QLabel { color: #c00000; }"));
-            grid->addWidget(emailProblem_, row, 2);
+            emailProblem_->hide();
+            grid->addWidget(emailProblem_, row + 1, 1, 1, 2);
             connect(e, &QLineEdit::editingFinished, this, &TfPacientes2::showEmailProblem);
-            connect(e, &QLineEdit::textEdited, emailProblem_, &QLabel::clear);
+            connect(e, &QLineEdit::textEdited, emailProblem_, [this] {
+                emailProblem_->clear();
+                emailProblem_->hide();
+            });
         } else if (f.column != QByteArrayLiteral("DIRECCION2")) {
             grid->addWidget(new QLabel(QString::fromUtf8(f.caption), page), row, 0);
         }
         grid->addWidget(e, row++, 1);
+        if (e == email_)
+            ++row; // the line of what is wrong with it
     }
     nombre_ = texts_[0];
     app1_ = texts_[1];
@@ -333,6 +339,7 @@ void TfPacientes2::markModified() {
 
 void TfPacientes2::showEmailProblem() {
     emailProblem_->setText(emailAddressProblem(email_->text()));
+    emailProblem_->setVisible(!emailProblem_->text().isEmpty());
 }
 
 void TfPacientes2::updateAge() {

@@ -298,11 +298,13 @@ TEST_F(PatientScreensTest, AnEmailThatIsNotAnAddressIsToldAndNotSaved) {
     const QString noDomain = QStringLiteral("El correo electrónico no es válido: falta el dominio después de "
                                             "la @ (por ejemplo, nombre@correo.es).");
     EXPECT_EQ(beside->text(), noDomain) << "the stored address, as the file opens";
+    EXPECT_TRUE(beside->isVisibleTo(&file));
 
     email->setFocus();
     email->selectAll();
     QTest::keyClicks(email, QStringLiteral("eva sanz@correo.es"));
     EXPECT_EQ(beside->text(), QString()) << "while typing, until the field is left";
+    EXPECT_FALSE(beside->isVisibleTo(&file));
     Q_EMIT email->editingFinished();
     EXPECT_EQ(beside->text(), QStringLiteral("El correo electrónico no es válido: no puede tener espacios."));
     ui->clear();
@@ -314,6 +316,7 @@ TEST_F(PatientScreensTest, AnEmailThatIsNotAnAddressIsToldAndNotSaved) {
     email->setText(QStringLiteral("eva.sanz@correo.es"));
     Q_EMIT email->editingFinished();
     EXPECT_EQ(beside->text(), QString());
+    EXPECT_FALSE(beside->isVisibleTo(&file));
     ui->clear();
     ASSERT_TRUE(file.Guardar());
     EXPECT_TRUE(ui->texts().isEmpty()) << ui->texts().join(u'|').toStdString();
