@@ -11,6 +11,7 @@ AgendaBook::AgendaBook(Tdm& dm, QString webAgendaUrl)
     const QDate today = clock().now().date();
     month_ = emptyMonth(today.year(), today.month());
     shownDay_ = today;
+    shownState_ = month_.dia(today.day());
 }
 
 void AgendaBook::loadAgendas(int user) {
@@ -60,22 +61,34 @@ void AgendaBook::CargaApuntes(const QDate& date) {
     if (date.year() != month_.Ano || date.month() != month_.Mes)
         showMonth(date.year(), date.month());
     shownDay_ = date;
-    day_ = agenda_ != 0 ? pv::CargaApuntes(month_.dia(date.day()), store_.dayAppointments(agenda_, date))
-                        : DayList{};
+    shownState_ = month_.dia(date.day());
+    day_ = agenda_ != 0 ? pv::CargaApuntes(shownState_, store_.dayAppointments(agenda_, date)) : DayList{};
 }
 
 void AgendaBook::refresh() {
     if (agenda_ == 0)
         return;
-    // The whole month: bookings, schedules and holidays changed elsewhere on any of its days.
-    showMonth(shownDay_.year(), shownDay_.month());
-    CargaApuntes(shownDay_);
+    // The whole month on screen (bookings, schedules and holidays changed elsewhere on any of its
+    // days), which the receptionist may have moved to away from the shown day's.
+    showMonth(month_.Ano, month_.Mes);
+    const bool dayInMonth = shownDay_.year() == month_.Ano && shownDay_.month() == month_.Mes;
+    shownState_ = dayInMonth
+                      ? month_.dia(shownDay_.day())
+                      : agendas_.month(agenda_, shownDay_.year(), shownDay_.month()).dia(shownDay_.day());
+    day_ = pv::CargaApuntes(shownState_, store_.dayAppointments(agenda_, shownDay_));
 }
 
 void AgendaBook::ActualizaNumVisitas(const QDate& date) {
-    if (agenda_ == 0 || date.year() != month_.Ano || date.month() != month_.Mes)
+    if (agenda_ == 0)
         return;
-    month_.dia(date.day()).NumVisitas = store_.countDay(agenda_, date);
+    const bool inMonth = date.year() == month_.Ano && date.month() == month_.Mes;
+    if (!inMonth && date != shownDay_)
+        return;
+    const int count = store_.countDay(agenda_, date);
+    if (inMonth)
+        month_.dia(date.day()).NumVisitas = count;
+    if (date == shownDay_)
+        shownState_.NumVisitas = count;
 }
 
 TDatosDia AgendaBook::dayState(const QDate& date, const Holidays& holidays,
@@ -106,6 +119,7 @@ std::optional<int> AgendaBook::walk(const QDate& after, const std::function<bool
             if (d.year() != month_.Ano || d.month() != month_.Mes)
                 showMonth(d.year(), d.month());
             shownDay_ = d;
+            shownState_ = state;
             day_ = list;
             return line;
         }
@@ -129,7 +143,7 @@ std::optional<int> AgendaBook::busquedaAvanzada(const SearchCriteria& criteria, 
     const auto inDay = [&criteria](const DayList& list) { return findRoomInDay(list, 0, criteria); };
     const auto wanted = [&criteria](const TDatosDia& d) { return dayQualifies(d, criteria); };
     if (next) {
-        if (dayQualifies(month_.dia(shownDay_.day()), criteria))
+        if (dayQualifies(shownState_, criteria))
             if (const std::optional<int> here = findRoomInDay(day_, fromLine + 1, criteria))
                 return here;
         return walk(shownDay_, wanted, inDay);

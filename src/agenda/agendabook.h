@@ -38,11 +38,13 @@ public:
     QString agendaObservations() const { return observations_; }
     const QStringList& durations() const { return durations_; }
 
-    // Reads a month's states and counts, leaving the day list as it is.
+    // Reads a month's states and counts, leaving the day list (and the shown day) as it is: the
+    // month on screen may be another than the shown day's.
     void showMonth(int year, int month);
     // Builds a day's list (and its month when it is another).
     void CargaApuntes(const QDate& date);
-    // Reads the shown month and day again: what other workstations booked or changed since.
+    // Reads the month on screen and the shown day again, whichever month the day belongs to: what
+    // other workstations booked or changed since.
     void refresh();
     // Recounts one day of the shown month.
     void ActualizaNumVisitas(const QDate& date);
@@ -50,6 +52,9 @@ public:
     const TagCalendario& month() const { return month_; }
     const DayList& day() const { return day_; }
     QDate shownDay() const { return shownDay_; }
+    // The shown day's own state (consultation, periods, count), also while the month on screen is
+    // another one.
+    const TDatosDia& shownDayState() const { return shownState_; }
 
     // "Próximo Hueco": the first free line after `fromLine` in the shown day, else in the next
     // consultation days; the shown day moves to it. nullopt when there is none within the search's
@@ -80,6 +85,7 @@ private:
     TagCalendario month_;
     DayList day_;
     QDate shownDay_;
+    TDatosDia shownState_;
 };
 
 } // namespace pv

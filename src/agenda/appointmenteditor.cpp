@@ -2,6 +2,7 @@
 
 #include "agenda/appointmentrules.h"
 #include "config/runstate.h"
+#include "patients/patientrules.h"
 
 namespace pv {
 
@@ -46,7 +47,7 @@ AppointmentEditor::Link AppointmentEditor::linkPatient(int historia) {
         return Link::Deactivated;
     if (p->lopdno)
         return Link::ConsentWithdrawn;
-    row_.takePatient(historia, *p);
+    emailNote_ = row_.takePatient(historia, *p) ? QString() : emailLeftOutNote(p->email);
     return Link::Linked;
 }
 
@@ -83,10 +84,10 @@ QString AppointmentEditor::problem() const {
     const int minute = row_.minini.toInt();
     if (hour < 0 || hour > 23 || minute < 0 || minute > 59)
         return QStringLiteral("La hora de la cita no es válida.");
-    const QString email = row_.email.trimmed();
-    if (!email.isEmpty() && (!email.contains(u'@') || email.startsWith(u'@') || email.endsWith(u'@') ||
-                             email.contains(u' ') || !email.section(u'@', 1).contains(u'.')))
-        return QStringLiteral("El correo electrónico no es válido.");
+    // An address typed is checked; one the appointment already held is kept as it is and never
+    // stands in the way of a change.
+    if (row_.email.trimmed() != before_.email.trimmed())
+        return emailAddressProblem(row_.email);
     return {};
 }
 

@@ -34,6 +34,8 @@ public:
     static QString linkMessage(Link link);
     // A patient chosen from a search: the telephones and insurer are the file's.
     Link choosePatient(int historia);
+    // Why the linked patient's e-mail was not put in the appointment, or empty.
+    const QString& emailNote() const { return emailNote_; }
 
     // The first reason not to save, or empty.
     QString problem() const;
@@ -51,6 +53,7 @@ private:
     AppointmentRow row_;
     bool outOfSchedule_;
     std::vector<int> durations_;
+    QString emailNote_;
 };
 
 } // namespace pv

@@ -8,6 +8,7 @@
 #include "platform/fb/dataset.h"
 #include "platform/fb/fieldvalue.h"
 #include "platform/fb/query.h"
+#include "platform/fb/textsearch.h"
 #include "platform/fb/unitofwork.h"
 #include "platform/runtime/clock.h"
 
@@ -97,42 +98,58 @@ std::map<QString, QVariant> editable(const AppointmentRow& a) {
             {QStringLiteral("MOTIVOC"), a.motivoc}};
 }
 
-// The likeness of a word anywhere in a name, with LIKE's own characters taken literally.
-QString containsPattern(const QString& word) {
-    QString escaped = word;
-    escaped.replace(u'\\', QStringLiteral("\\\\"))
-        .replace(u'%', QStringLiteral("\\%"))
-        .replace(u'_', QStringLiteral("\\_"));
-    return u'%' + escaped + u'%';
+// A name column as the search compares it: whatever the case and accents ("martinez" finds
+// "MARTÍNEZ"), as the patients' look-up does. `column` is a program constant.
+QString foldedName(const fb::Transaction& tr, const char* column) {
+    return fb::accentFreeText(tr, QLatin1String(column));
 }
 
-// Beyond this many surnames holding a word (a single letter, a syllable) looking each one up costs
-// more than reading the appointments in date order and testing their names.
-constexpr int kMostSurnamesLookedUp = 200;
+// The names of the appointments are at most this long: a longer word is in none of them.
+constexpr int kNameLength = 30;
 
-// What the names appointments were given say of a word: whether any holds it at all, whether a
-// first name does, and the surnames that do, as the database keeps them (a name once, however many
-// appointments carry it). `surnames` is cut short past kMostSurnamesLookedUp.
+// Beyond this many names holding a word (a single letter, a syllable) looking each one up costs
+// more than reading the appointments in date order and testing their names.
+constexpr int kMostNamesLookedUp = 200;
+// The names one search compares as they are stored, at most: their values travel with the
+// statement, whose message has a size limit.
+constexpr int kMostNameValues = 2 * kMostNamesLookedUp;
+
+// What the names appointments were given say of a word, compared without regard to case and
+// accents: the first names and the surnames that hold it, as the database keeps them (a name
+// once, however many appointments carry it). Each list is cut short past kMostNamesLookedUp.
 struct NamesHolding {
-    bool any = false;
-    bool firstName = false;
+    QStringList firstNames;
     QStringList surnames;
+    bool any() const { return !firstNames.isEmpty() || !surnames.isEmpty(); }
+    bool complete() const {
+        return firstNames.size() <= kMostNamesLookedUp && surnames.size() <= kMostNamesLookedUp;
+    }
+    // Values an exact test of the appointments' names takes: the first names once, the surnames
+    // for each surname column.
+    qsizetype values() const { return firstNames.size() + 2 * surnames.size(); }
 };
 
 NamesHolding namesHolding(fb::Transaction& tr, const QString& word) {
-    const QString pattern = containsPattern(word);
     NamesHolding holding;
-    holding.firstName = fb::queryExists(
-        tr, QStringLiteral("select 1 from apuntesnombres where campo='N' and valor like ? escape '\\'"),
-        {pattern});
-    for (const auto& r : fb::queryRows(tr,
-                                       QStringLiteral("select first %1 valor from apuntesnombres where "
-                                                      "campo='A' and valor like ? escape '\\'")
-                                           .arg(kMostSurnamesLookedUp + 1),
-                                       {pattern}))
+    if (word.size() > kNameLength)
+        return holding;
+    const QString sql =
+        QStringLiteral("select first %1 valor from apuntesnombres where campo=? and %2 containing ?")
+            .arg(kMostNamesLookedUp + 1)
+            .arg(foldedName(tr, "valor"));
+    for (const auto& r : fb::queryRows(tr, sql, {QStringLiteral("N"), word}))
+        holding.firstNames << text(r.at(0));
+    for (const auto& r : fb::queryRows(tr, sql, {QStringLiteral("A"), word}))
         holding.surnames << text(r.at(0));
-    holding.any = holding.firstName || !holding.surnames.isEmpty();
     return holding;
+}
+
+// "p.app1 in (?,?)" for the values given, which are appended to `params`.
+QString inList(const char* column, const QStringList& values, std::vector<QVariant>& params) {
+    for (const QString& v : values)
+        params.push_back(v);
+    return QStringLiteral("%1 in (%2)")
+        .arg(QLatin1String(column), QStringList(values.size(), QStringLiteral("?")).join(u','));
 }
 
 } // namespace
@@ -141,7 +158,11 @@ QString AppointmentRow::displayName() const {
     return appointmentDisplayName(nombre, app1, app2);
 }
 
-void AppointmentRow::takePatient(int patientHistoria, const PatientForAppointment& patient) {
+QString AppointmentRow::shownName() const {
+    return patientHidden ? kCancelledName : displayName();
+}
+
+bool AppointmentRow::takePatient(int patientHistoria, const PatientForAppointment& patient) {
     historia = patientHistoria;
     nombre = patient.nombre;
     app1 = patient.app1;
@@ -150,10 +171,22 @@ void AppointmentRow::takePatient(int patientHistoria, const PatientForAppointmen
         telefono = patient.telefono;
     if (movil.trimmed().isEmpty())
         movil = patient.movil;
-    if (email.trimmed().isEmpty())
-        email = patient.email.toLower();
     if (seguro == 0)
         seguro = patient.seguro;
+    if (!email.trimmed().isEmpty() || patient.email.trimmed().isEmpty())
+        return true;
+    // An address the file kept from before it was checked would stop the appointment from being
+    // saved: the appointment goes without it.
+    if (!isEmailAddress(patient.email))
+        return false;
+    email = patient.email.trimmed().toLower();
+    return true;
+}
+
+QString emailLeftOutNote(const QString& fileEmail) {
+    return QStringLiteral("El correo electrónico de la ficha del paciente (") + fileEmail.trimmed() +
+           QStringLiteral(") no es válido y no se ha puesto en la cita. Puede corregirlo en la ficha del "
+                          "paciente.");
 }
 
 AppointmentStore::AppointmentStore(Tdm& dm) : dm_(dm) {}
@@ -370,41 +403,67 @@ std::vector<AppointmentHit> AppointmentStore::search(const std::vector<int>& age
         sql += QStringLiteral(" and p.fecha>=?");
         params.push_back(dayStart(today));
     }
-    // Every word is tested on the three names. When some word is held by surnames only, and by few
-    // of them, the appointments are reached through those surnames (the word's fewest); otherwise
-    // they are read in date order and tested one by one.
-    std::optional<QStringList> lookedUp;
+    // Every word is tested on the three names, whatever their case and accents. The names the
+    // appointments were given say which hold each word: when some word is held by surnames only,
+    // and by few of them, the appointments are reached through those surnames (the word's fewest);
+    // otherwise they are read in date order and tested one by one, against the few names that hold
+    // a word as they are stored, or else against their folded text.
+    std::vector<NamesHolding> held;
     for (const QString& word : words) {
-        const NamesHolding holding = namesHolding(dm_.reading(), word);
-        if (!holding.any)
+        held.push_back(namesHolding(dm_.reading(), word));
+        if (!held.back().any())
             return {}; // no appointment was ever given a name holding it
-        if (!holding.firstName && holding.surnames.size() <= kMostSurnamesLookedUp &&
-            (!lookedUp || holding.surnames.size() < lookedUp->size()))
-            lookedUp = holding.surnames;
-        sql +=
-            QStringLiteral(" and (p.nombre like ? escape '\\' or p.app1 like ? escape '\\' or p.app2 like ? "
-                           "escape '\\')");
-        const QString pattern = containsPattern(word);
-        params.insert(params.end(), {pattern, pattern, pattern});
     }
-    if (lookedUp) {
-        const QString marks = QStringList(lookedUp->size(), QStringLiteral("?")).join(u',');
-        sql += QStringLiteral(" and (p.app1 in (%1) or p.app2 in (%1))").arg(marks);
-        for (int column = 0; column < 2; ++column)
-            for (const QString& surname : *lookedUp)
-                params.push_back(surname);
+    // The word that leads: held by surnames only, and by the fewest.
+    std::optional<std::size_t> lead;
+    for (std::size_t i = 0; i < held.size(); ++i)
+        if (held[i].firstNames.isEmpty() && held[i].complete() &&
+            (!lead || held[i].surnames.size() < held[lead.value()].surnames.size()))
+            lead = i;
+    qsizetype valuesLeft = kMostNameValues;
+    if (lead) {
+        // Its surnames, exactly as stored, reach the appointments through the surname indexes; and
+        // they are all the names that hold it, so the word needs no other test.
+        const QStringList& surnames = held[lead.value()].surnames;
+        sql += QStringLiteral(" and (") + inList("p.app1", surnames, params) + QStringLiteral(" or ") +
+               inList("p.app2", surnames, params) + u')';
+        valuesLeft -= held[lead.value()].values();
+    }
+    for (std::size_t i = 0; i < held.size(); ++i) {
+        if (lead == i)
+            continue;
+        const NamesHolding& h = held[i];
+        // Few names hold it, one of them a first name (whose column has no index, so the lead's
+        // reading stays as it is): they are compared as stored, which costs less than folding
+        // every appointment's names.
+        if (!h.firstNames.isEmpty() && h.complete() && h.values() <= valuesLeft) {
+            QStringList tests{inList("p.nombre", h.firstNames, params)};
+            if (!h.surnames.isEmpty())
+                tests << inList("p.app1", h.surnames, params) << inList("p.app2", h.surnames, params);
+            sql += QStringLiteral(" and (") + tests.join(QStringLiteral(" or ")) + u')';
+            valuesLeft -= h.values();
+            continue;
+        }
+        sql += QStringLiteral(" and (%1 containing ? or %2 containing ? or %3 containing ?)")
+                   .arg(foldedName(dm_.reading(), "p.nombre"), foldedName(dm_.reading(), "p.app1"),
+                        foldedName(dm_.reading(), "p.app2"));
+        params.insert(params.end(), {words.at(static_cast<qsizetype>(i)), words.at(static_cast<qsizetype>(i)),
+                                     words.at(static_cast<qsizetype>(i))});
     }
     sql += QStringLiteral(" order by p.fecha, p.horaini, p.minini");
     // The owners' names are few: read once, not joined to every hit.
     const QHash<int, QString> owners = dm_.userNames();
     std::vector<AppointmentHit> out;
-    for (const auto& r : fb::queryRows(dm_.reading(), sql, params))
+    for (const auto& r : fb::queryRows(dm_.reading(), sql, params)) {
+        // The names of a patient who asked for the cancellation of their data are not there for
+        // this user: the appointment is not found by them.
+        if (patientHiddenFromUser(text(r.at(8)).trimmed()))
+            continue;
         out.push_back({toInt(r.at(0)), toInt(r.at(1)), fb::value::toDateTime(r.at(2)).date(),
                        text(r.at(3)).trimmed() + u':' + text(r.at(4)).trimmed(),
-                       patientHiddenFromUser(text(r.at(8)).trimmed())
-                           ? kCancelledName
-                           : appointmentDisplayName(text(r.at(5)), text(r.at(6)), text(r.at(7))),
+                       appointmentDisplayName(text(r.at(5)), text(r.at(6)), text(r.at(7))),
                        owners.value(toInt(r.at(1))).trimmed()});
+    }
     return out;
 }
 

@@ -45,11 +45,17 @@ struct AppointmentRow {
 
     QString hora() const { return horaini + u':' + minini; }
     QString displayName() const;
+    // The name the lists show this user: the display name, or the mark of a patient who asked for
+    // the cancellation of their data.
+    QString shownName() const;
     // Links the patient: their names always; their phones, e-mail (in lower case) and insurer where
-    // the appointment has none.
-    void takePatient(int patientHistoria, const PatientForAppointment& patient);
+    // the appointment has none. A file's e-mail that is not an address is left out: false then.
+    bool takePatient(int patientHistoria, const PatientForAppointment& patient);
     bool operator==(const AppointmentRow&) const = default;
 };
+
+// The note of a patient's e-mail left out of an appointment because it is not an address.
+QString emailLeftOutNote(const QString& fileEmail);
 
 // A hit of the appointment search.
 struct AppointmentHit {
@@ -103,8 +109,9 @@ public:
     int agdias(int seguro);
     QDate lastVisit(int historia, int agenda);
 
-    // Appointments whose names hold every word, in the agendas given (or one), from today on or
-    // all; by date and time.
+    // Appointments whose names hold every word, whatever its case and accents, in the agendas given
+    // (or one), from today on or all; by date and time. Those of a patient who asked for the
+    // cancellation of their data are found only by the administrator.
     std::vector<AppointmentHit> search(const std::vector<int>& agendas, int agenda, const QStringList& words,
                                        bool fromToday, const QDate& today);
     // A day's appointments of an agenda by time (the visit screen's picker).

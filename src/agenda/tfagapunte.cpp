@@ -169,6 +169,13 @@ Tfagapunte::Tfagapunte(Tdm& dm, AppointmentEditor& editor, bool queueWeb, QWidge
         viewButton(this, "BbVerCorreos", QStringLiteral("Correos electrónicos enviados"));
     connect(emailsSent, &QPushButton::clicked, this, &Tfagapunte::verCorreos);
     form->addRow(QStringLiteral("Correo electrónico"), besideEachOther(email_, {emailsSent}));
+    // The patient's e-mail that could not be put in the appointment, and why.
+    emailNote_ = new QLabel(this);
+    emailNote_->setObjectName(QStringLiteral("LbNotaEmail"));
+    emailNote_->setWordWrap(true);
+    emailNote_->setStyleSheet(QStringLiteral("QLabel { color: #a04000; }"));
+    emailNote_->hide();
+    form->addRow(QString(), emailNote_);
     form->addRow(QStringLiteral("Motivo de consulta"), motivo_);
     form->addRow(QStringLiteral("Observaciones"), obs_);
     if (!editor.isNew()) {
@@ -221,6 +228,8 @@ void Tfagapunte::fromRow() {
     const int duration = tiempo_->findData(r.tiempo);
     tiempo_->setCurrentIndex(duration);
     email_->setText(r.email.trimmed());
+    emailNote_->setText(editor_.emailNote());
+    emailNote_->setVisible(!editor_.emailNote().isEmpty());
     motivo_->setText(r.motivoc.trimmed());
     obs_->setPlainText(r.obs);
 }

@@ -65,6 +65,7 @@ private:
     QCheckBox* primera_ = nullptr;
     QComboBox* tiempo_ = nullptr;
     QLineEdit* email_ = nullptr;
+    QLabel* emailNote_ = nullptr;
     QLineEdit* motivo_ = nullptr;
     QPlainTextEdit* obs_ = nullptr;
 };

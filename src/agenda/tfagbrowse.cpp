@@ -2,7 +2,6 @@
 
 #include "common/dialogparts.h"
 #include "common/tpvformutils.h"
-#include "patients/patientrules.h"
 #include "platform/fb/error.h"
 #include "platform/runtime/uiservice.h"
 
@@ -83,7 +82,7 @@ void TfagBrowse::load() {
     for (int r = 0; r < static_cast<int>(rows_.size()); ++r) {
         grid_->setItem(r, 0, new QTableWidgetItem(rows_[static_cast<std::size_t>(r)].hora()));
         const AppointmentRow& row = rows_[static_cast<std::size_t>(r)];
-        grid_->setItem(r, 1, new QTableWidgetItem(row.patientHidden ? kCancelledName : row.displayName()));
+        grid_->setItem(r, 1, new QTableWidgetItem(row.shownName()));
     }
     if (!rows_.empty())
         grid_->selectRow(0);

@@ -25,6 +25,7 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QSignalBlocker>
 #include <QSplitter>
@@ -241,6 +242,7 @@ TfAgenda::TfAgenda(Tdm& dm, const BookContext& context, CopyPaste* buffer, QWidg
     search_->setVisible(advanced);
 
     refreshTimer_ = new QTimer(this);
+    refreshTimer_->setObjectName(QStringLiteral("TmRefresco"));
     refreshTimer_->setInterval(kRefreshMs);
     connect(refreshTimer_, &QTimer::timeout, this, &TfAgenda::refresh);
     refreshTimer_->start();
@@ -520,6 +522,8 @@ void TfAgenda::refresh() {
         id = book_->day().lines[static_cast<std::size_t>(line)].id;
         hora = book_->day().lines[static_cast<std::size_t>(line)].hora;
     }
+    // The list stays scrolled where the user left it.
+    const int scrolled = grid_->verticalScrollBar()->value();
     try {
         book_->refresh();
     } catch (const fb::Error&) {
@@ -535,6 +539,7 @@ void TfAgenda::refresh() {
         }
     showMonthData();
     showDayList(cursor);
+    grid_->verticalScrollBar()->setValue(scrolled);
 }
 
 void TfAgenda::RefrescaAgenda(int agendaAnt, int agendaNew, const QDate& fechaNueva,

@@ -53,7 +53,7 @@ void TfAgenda::startWebSync() {
 }
 
 void TfAgenda::PonerTextoATodos() {
-    if (book_->agenda() == 0 || currentLine() < 0 || !book_->month().dia(book_->shownDay().day()).Trabaja)
+    if (book_->agenda() == 0 || currentLine() < 0 || !book_->shownDayState().Trabaja)
         return;
     const std::optional<QString> typed =
         ui().inputText(QStringLiteral("Poner Texto a  Todos"), QStringLiteral("Texto (vacaciones, baja ...)"),
@@ -93,7 +93,7 @@ void TfAgenda::PonerTextoATodos() {
 
 void TfAgenda::QuitarTextoATodos() {
     const int line = currentLine();
-    if (book_->agenda() == 0 || line < 0 || !book_->month().dia(book_->shownDay().day()).Trabaja)
+    if (book_->agenda() == 0 || line < 0 || !book_->shownDayState().Trabaja)
         return;
     const DayLine& l = book_->day().lines[static_cast<std::size_t>(line)];
     const std::optional<QString> typed =
@@ -119,7 +119,7 @@ void TfAgenda::QuitarTextoATodos() {
 
 void TfAgenda::gridMenu(const QPoint& at) {
     const int line = currentLine();
-    const bool consults = book_->agenda() != 0 && book_->month().dia(book_->shownDay().day()).Trabaja;
+    const bool consults = book_->agenda() != 0 && book_->shownDayState().Trabaja;
     const bool withText = line >= 0 && !book_->day().lines[static_cast<std::size_t>(line)].texto.isEmpty();
     QMenu menu(this);
     if (consults && fromVisit_ && fromVisit_->historia != 0) {
@@ -287,6 +287,7 @@ void TfAgenda::ReservarCitaDesdeVisitas() {
     }
     const QDate day = book_->shownDay();
     int booked = 0;
+    QString emailNote;
     try {
         const std::optional<PatientForAppointment> patient = appointments_->patient(fromVisit_->historia);
         if (!patient) {
@@ -295,7 +296,8 @@ void TfAgenda::ReservarCitaDesdeVisitas() {
             return;
         }
         AppointmentRow row = newAppointmentAt(target);
-        row.takePatient(fromVisit_->historia, *patient);
+        if (!row.takePatient(fromVisit_->historia, *patient))
+            emailNote = emailLeftOutNote(patient->email);
         booked = appointments_->insert(row, true, book_->swMedicoWagenda());
     } catch (const SlotTaken&) {
         warnSlotTaken();
@@ -309,6 +311,8 @@ void TfAgenda::ReservarCitaDesdeVisitas() {
     *fromVisit_ = VisitPatient{};
     Q_EMIT visitPatientBooked();
     afterSave(booked, day, day);
+    if (!emailNote.isEmpty())
+        ui().info(QStringLiteral("La cita se ha reservado.") + blankLine() + emailNote);
 }
 
 void TfAgenda::IntroducirFueraDeHorario() {
@@ -345,7 +349,7 @@ void TfAgenda::EliminarCita() {
             refresh();
             return;
         }
-        // What the screen shows must still be what is stored.
+        // What the screen shows must still be what is stored, the name as this user sees it.
         AppointmentRow shown = *row;
         shown.idagenda = book_->agenda();
         shown.fecha = day;
@@ -353,7 +357,7 @@ void TfAgenda::EliminarCita() {
         shown.minini = owner.hora.mid(3, 2);
         shown.historia = owner.historia;
         shown.tiempo = owner.tiempo;
-        if (shown.displayName() != owner.texto || !(shown == *row)) {
+        if (shown.shownName() != owner.texto || !(shown == *row)) {
             warnShownDataStale();
             refresh();
             return;

@@ -88,7 +88,12 @@ TfagMantagendas::TfagMantagendas(AgendaStore& store, const AgendaSetupRights& ri
     tabs_->addTab(exceptions_, QStringLiteral("Horario aleatorio"));
     tabs_->addTab(observationsPage, QStringLiteral("Observaciones"));
     connect(tabs_, &QTabWidget::currentChanged, this, [this](int index) {
-        leaveTab(currentTab_);
+        if (!leaveTab(currentTab_)) {
+            // What could not be saved stays on screen, ready to be saved again.
+            const QSignalBlocker blocker(tabs_);
+            tabs_->setCurrentIndex(currentTab_);
+            return;
+        }
         currentTab_ = index;
         loadTab(index);
     });
@@ -164,7 +169,7 @@ void TfagMantagendas::loadTab(int index) {
     }
 }
 
-void TfagMantagendas::leaveTab(int index) {
+bool TfagMantagendas::leaveTab(int index) {
     const auto ask = [] {
         return ui().ask(MessageKind::Confirmation, QStringLiteral("Info"),
                         QStringLiteral("Tiene cambios sin guardar") + blankLine() +
@@ -173,14 +178,15 @@ void TfagMantagendas::leaveTab(int index) {
     };
     if (index == TabUsuarios && rights_.users && saveUsers_->isEnabled()) {
         if (ask())
-            saveUsers();
+            return saveUsers();
         saveUsers_->setEnabled(false);
     } else if (index == TabHorarioFijo && fixed_->unsaved()) {
         if (ask())
-            fixed_->save();
+            return fixed_->save();
     } else if (index == TabObservaciones) {
         saveObservations();
     }
+    return true;
 }
 
 void TfagMantagendas::loadUsers() {
@@ -239,7 +245,9 @@ void TfagMantagendas::saveObservations() {
 }
 
 void TfagMantagendas::done(int result) {
-    leaveTab(tabs_->currentIndex());
+    // Changes that could not be saved keep the window open with them.
+    if (!leaveTab(tabs_->currentIndex()))
+        return;
     QDialog::done(result);
 }
 

@@ -53,8 +53,9 @@ protected:
 
 private:
     void loadTab(int index);
-    // Asks about the unsaved changes of a tab being left; Yes saves them.
-    void leaveTab(int index);
+    // Asks about the unsaved changes of a tab being left; Yes saves them. False when they could
+    // not be saved: the user stays on the tab with what they changed.
+    bool leaveTab(int index);
     void loadUsers();
     void saveObservations();
     void markUsers(int how);

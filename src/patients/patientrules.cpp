@@ -3,6 +3,8 @@
 #include "config/runstate.h"
 #include "platform/fb/dataset.h"
 
+#include <algorithm>
+
 namespace pv {
 
 PatientNames derivePatientNames(const QString& nombre, const QString& app1, const QString& app2) {
@@ -67,6 +69,36 @@ bool isPersonalPatientColumn(const QString& column) {
         QStringLiteral("EMAIL"),      QStringLiteral("POLIZA"),    QStringLiteral("OBS"),
         QStringLiteral("FOTO")};
     return personal.contains(column.toUpper());
+}
+
+QString emailAddressProblem(const QString& address) {
+    const QString text = address.trimmed();
+    if (text.isEmpty())
+        return {};
+    const auto invalid = [](const QString& why) {
+        return QStringLiteral("El correo electrónico no es válido: ") + why + u'.';
+    };
+    if (std::any_of(text.begin(), text.end(), [](QChar c) { return c.isSpace(); }))
+        return invalid(QStringLiteral("no puede tener espacios"));
+    const qsizetype ats = text.count(u'@');
+    if (ats == 0)
+        return invalid(QStringLiteral("le falta la @ (por ejemplo, nombre@correo.es)"));
+    if (ats > 1)
+        return invalid(QStringLiteral("tiene más de una @"));
+    const QString local = text.section(u'@', 0, 0);
+    const QString domain = text.section(u'@', 1);
+    if (local.isEmpty())
+        return invalid(QStringLiteral("falta el nombre antes de la @ (por ejemplo, nombre@correo.es)"));
+    if (domain.isEmpty())
+        return invalid(QStringLiteral("falta el dominio después de la @ (por ejemplo, nombre@correo.es)"));
+    if (!domain.contains(u'.') || domain.startsWith(u'.') || domain.endsWith(u'.') ||
+        domain.contains(QStringLiteral("..")))
+        return invalid(QStringLiteral("el dominio después de la @ no es válido (por ejemplo, correo.es)"));
+    return {};
+}
+
+bool isEmailAddress(const QString& address) {
+    return !address.trimmed().isEmpty() && emailAddressProblem(address).isEmpty();
 }
 
 bool patientHiddenFromUser(const QVariant& lopdno) {

@@ -32,6 +32,13 @@ inline const QString kCancelledName = QStringLiteral("Cancelación LOPD");
 // for a patient whose LOPDNO is "S".
 bool patientHiddenFromUser(const QVariant& lopdno);
 
+// What is wrong with an e-mail address, as a sentence for the user ("El correo electrónico no es
+// válido: …"); empty when it is one, or when there is none. The one rule for every address the
+// program keeps: the patient file's and the appointments'.
+QString emailAddressProblem(const QString& address);
+// Whether the text (trimmed) is an e-mail address by that rule.
+bool isEmailAddress(const QString& address);
+
 // The columns of PACIENTES that say who a patient is or how to reach them. All of them are hidden
 // from users other than the administrator when the patient asked for the cancellation of their
 // data, in lists, searches, exports and prints alike.

@@ -142,10 +142,25 @@ void TfPacientes2::build() {
             email_ = e;
             QPushButton* mail = emailLink(page, email_);
             grid->addWidget(mail, row, 0);
+            // What is wrong with the address shows beside it once it is typed (the field left);
+            // while it is being typed again, nothing.
+            emailProblem_ = new QLabel(page);
+            emailProblem_->setObjectName(QStringLiteral("LbEmailProblema"));
+            emailProblem_->setWordWrap(true);
+            emailProblem_->setStyleSheet(QStringLiteral("QLabel { color: #c00000; }"));
+            emailProblem_->hide();
+            grid->addWidget(emailProblem_, row + 1, 1, 1, 2);
+            connect(e, &QLineEdit::editingFinished, this, &TfPacientes2::showEmailProblem);
+            connect(e, &QLineEdit::textEdited, emailProblem_, [this] {
+                emailProblem_->clear();
+                emailProblem_->hide();
+            });
         } else if (f.column != QByteArrayLiteral("DIRECCION2")) {
             grid->addWidget(new QLabel(QString::fromUtf8(f.caption), page), row, 0);
         }
         grid->addWidget(e, row++, 1);
+        if (e == email_)
+            ++row; // the line of what is wrong with it
     }
     nombre_ = texts_[0];
     app1_ = texts_[1];
@@ -285,6 +300,7 @@ void TfPacientes2::clearFields() {
     loadedNotes_.clear();
     setPhoto({});
     updateAge();
+    showEmailProblem();
     loading_ = false;
 }
 
@@ -309,6 +325,7 @@ void TfPacientes2::showPatient() {
     loadedNotes_ = notes_->toPlainText();
     setPhoto(pac.value("FOTO").toByteArray());
     updateAge();
+    showEmailProblem();
     setWindowTitle(QStringLiteral("Historia ") + pac.asString("HISTORIA") + QStringLiteral(" - ") +
                    pac.asString("APPNOM"));
     loading_ = false;
@@ -318,6 +335,11 @@ void TfPacientes2::showPatient() {
 void TfPacientes2::markModified() {
     if (!loading_)
         swModificado = true;
+}
+
+void TfPacientes2::showEmailProblem() {
+    emailProblem_->setText(emailAddressProblem(email_->text()));
+    emailProblem_->setVisible(!emailProblem_->text().isEmpty());
 }
 
 void TfPacientes2::updateAge() {
@@ -402,6 +424,9 @@ bool TfPacientes2::Guardar() {
             "Debe introducir el nombre y por lo menos el primer apellido del paciente.");
     if (birth_->GetAsDate().isValid() && birth_->GetAsDate() > clock().today())
         problems << QStringLiteral("La fecha de nacimiento no puede ser posterior a hoy.");
+    showEmailProblem();
+    if (!emailProblem_->text().isEmpty())
+        problems << emailProblem_->text();
     if (!problems.isEmpty()) {
         ui().warning(problems.join(lineBreak()));
         return false;

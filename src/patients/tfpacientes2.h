@@ -56,6 +56,8 @@ private:
     void insurerChanged(bool byUser);
     void writeRow();
     void updateAge();
+    // Shows beside the e-mail what is wrong with it (nothing when it is an address or empty).
+    void showEmailProblem();
     void markModified();
     void showNewMode(bool creating);
     // The typed text the database can store (a database of the Windows installations holds
@@ -79,6 +81,7 @@ private:
     QLineEdit* nombre_ = nullptr;
     QLineEdit* app1_ = nullptr;
     QLineEdit* email_ = nullptr;
+    QLabel* emailProblem_ = nullptr;
     TpvEdFecha* birth_ = nullptr;
     QLabel* age_ = nullptr;
     QComboBox* sex_ = nullptr;

@@ -211,6 +211,54 @@ TEST_F(AgendaScreensTest, UsersAreGivenAccessAndAskedAboutWhenLeftUnsaved) {
     EXPECT_EQ(store->usersWithAccess(gil), QSet<int>({gil, ana})) << "No keeps what was saved";
 }
 
+// A save of the users that fails on leaving the tab (or closing the window) keeps the user on the
+// tab with the ticks and the button, as a failed "Guardar cambios" does, until it can be saved or
+// is given up.
+TEST_F(AgendaScreensTest, UsersThatCouldNotBeSavedStayTickedOnTheirTab) {
+    sql(QStringLiteral("create exception NO_HOY 'Hoy no se escribe'"));
+    sql(QStringLiteral(
+        "create trigger accesos_nunca for accesos before insert as begin exception NO_HOY; end"));
+    auto window = configuration(gil);
+    bool closed = false;
+    QObject::connect(window.get(), &QDialog::finished, [&closed] { closed = true; });
+    window->goToTab(TfagMantagendas::TabUsuarios);
+    QListWidget& users = window->usersList();
+    auto* save = child<QPushButton>(*window, "BbGuardarUsuarios");
+    users.item(0)->setCheckState(Qt::Checked); // ANA ROS
+    ASSERT_TRUE(save->isEnabled());
+    const auto keptOnTheTab = [&](const char* how) {
+        SCOPED_TRACE(how);
+        EXPECT_TRUE(ui->scriptFinished());
+        ASSERT_FALSE(ui->shown().empty());
+        EXPECT_EQ(ui->shown().back().kind, MessageKind::Error);
+        EXPECT_TRUE(ui->shown().back().text.contains(QStringLiteral("Hoy no se escribe")))
+            << ui->texts().join(u'|').toStdString();
+        EXPECT_EQ(window->tabs().currentIndex(), TfagMantagendas::TabUsuarios);
+        EXPECT_EQ(users.item(0)->checkState(), Qt::Checked);
+        EXPECT_EQ(users.item(1)->checkState(), Qt::Checked);
+        EXPECT_TRUE(save->isEnabled());
+        EXPECT_EQ(store->usersWithAccess(gil), QSet<int>({gil}));
+        EXPECT_FALSE(window->swRecargar());
+        ui->clear();
+    };
+    ui->thenAnswer(Answer::Yes);
+    window->goToTab(TfagMantagendas::TabHorarioFijo);
+    keptOnTheTab("leaving the tab");
+    ui->thenAnswer(Answer::Yes);
+    window->reject();
+    keptOnTheTab("closing the window");
+    EXPECT_FALSE(closed);
+
+    sql(QStringLiteral("drop trigger accesos_nunca"));
+    ui->thenAnswer(Answer::Yes);
+    window->goToTab(TfagMantagendas::TabHorarioFijo);
+    EXPECT_EQ(window->tabs().currentIndex(), TfagMantagendas::TabHorarioFijo);
+    EXPECT_EQ(store->usersWithAccess(gil), QSet<int>({gil, ana}));
+    EXPECT_TRUE(window->swRecargar());
+    window->reject();
+    EXPECT_TRUE(closed);
+}
+
 TEST_F(AgendaScreensTest, WithoutTheRightsTheListsAndSchedulesAreReadOnly) {
     auto window = configuration(gil, false, false);
     window->goToTab(TfagMantagendas::TabUsuarios);

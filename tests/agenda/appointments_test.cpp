@@ -360,6 +360,66 @@ TEST_F(AppointmentStoreTest, TheSearchFindsTheSameWhicheverWayItReachesTheAppoin
         << "more surnames than are looked up one by one";
 }
 
+// The search folds accents and case as the patients' look-up does, whichever way it reaches the
+// appointments (through the few surnames that hold a word, or testing every name).
+TEST_F(AppointmentStoreTest, TheSearchFindsNamesWhateverTheirAccentsAndCase) {
+    const struct {
+        const char* hora;
+        const char* nombre;
+        const char* app1;
+        const char* app2;
+    } rows[] = {
+        {"09:00", "JOSÉ", "MARTÍNEZ", "RUIZ"},
+        {"09:30", "ANA", "MARTINEZ", ""},
+        {"10:00", "MARÍA", "NÚÑEZ", "PEÑA"},
+        {"10:30", "ÁLVARO", "Lopez", ""}, // typed in small letters by another program
+    };
+    for (const auto& r : rows) {
+        AppointmentRow a = newRow(r.hora, "");
+        a.nombre = QString::fromUtf8(r.nombre);
+        a.app1 = QString::fromUtf8(r.app1);
+        a.app2 = QString::fromUtf8(r.app2);
+        appointments->insert(a, true, false);
+    }
+    struct Case {
+        const char* typed;
+        QStringList found;
+    };
+    const std::vector<Case> cases = {
+        {"martinez", {"MARTÍNEZ RUIZ, JOSÉ", "MARTINEZ, ANA"}},
+        {"martínez", {"MARTÍNEZ RUIZ, JOSÉ", "MARTINEZ, ANA"}},
+        {"MARTÍNEZ ruiz", {"MARTÍNEZ RUIZ, JOSÉ"}},
+        {"jose", {"MARTÍNEZ RUIZ, JOSÉ"}}, // a first name
+        {"nunez pena", {"NÚÑEZ PEÑA, MARÍA"}},
+        {"maria", {"NÚÑEZ PEÑA, MARÍA"}},
+        {"alvaro lópez", {"Lopez, ÁLVARO"}},
+        {"martines", {}},
+        {"martinezmartinezmartinezmartinez", {}}, // longer than any name
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        QStringList found;
+        for (const AppointmentHit& h :
+             appointments->search({gil}, 0, searchWords(QString::fromUtf8(c.typed)), true, kToday))
+            found << h.paciente;
+        EXPECT_EQ(found, c.found);
+    }
+    // Held by more names than are looked up one by one: every appointment's names are folded.
+    for (int i = 1; i <= 201; ++i)
+        sql(QStringLiteral("insert into apuntes (id, idagenda, fecha, horaini, minini, nombre, app1) values "
+                           "(?, ?, ?, '12', '00', 'PEPE', ?)"),
+            {9100 + i, gil, QDateTime(kToday.addDays(1), QTime(0, 0)),
+             QStringLiteral("ÑA%1").arg(i, 3, 10, QChar(u'0'))});
+    QStringList found;
+    for (const AppointmentHit& h :
+         appointments->search({gil}, 0, searchWords(QStringLiteral("na")), true, kToday))
+        found << h.paciente;
+    EXPECT_EQ(found.size(), 203);
+    EXPECT_TRUE(found.contains(QStringLiteral("NÚÑEZ PEÑA, MARÍA")));
+    EXPECT_TRUE(found.contains(QStringLiteral("MARTINEZ, ANA")));
+    EXPECT_TRUE(found.contains(QStringLiteral("ÑA201, PEPE")));
+}
+
 TEST_F(AppointmentStoreTest, PatientsAndVisitsForTheForm) {
     sql(QStringLiteral("insert into seguros (id, nombre, agdias) values (3, 'MUTUA', 15)"));
     sql(QStringLiteral(

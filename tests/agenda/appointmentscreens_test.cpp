@@ -135,6 +135,64 @@ TEST_F(AppointmentScreensTest, TheFormLinksOnlyPatientsThatMayBeUsed) {
     EXPECT_EQ(editor.row().movil, QStringLiteral("600111222"));
 }
 
+// A patient file holding an e-mail that is not an address (kept from before the file checked it)
+// never stops a booking: the appointment goes without it, with a note; an appointment that already
+// holds such an address is saved with its other changes; only an address typed is refused.
+TEST_F(AppointmentScreensTest, AFileEmailThatIsNotAnAddressNeverBlocksABooking) {
+    sql(QStringLiteral("update pacientes set email='jose.nunez@' where historia=15"));
+    const QString note = QStringLiteral(
+        "El correo electrónico de la ficha del paciente (jose.nunez@) no es válido y no se ha puesto en la "
+        "cita. Puede corregirlo en la ficha del paciente.");
+    int booked = 0;
+    {
+        AppointmentEditor editor(*appointments, slot("09:00"), false, {30, 60});
+        Tfagapunte form(*dm, editor, false);
+        auto* shownNote = child<QLabel>(form, "LbNotaEmail");
+        EXPECT_FALSE(shownNote->isVisibleTo(&form));
+        child<QLineEdit>(form, "EdHistoria")->setText(QStringLiteral("15"));
+        ASSERT_TRUE(form.historiaLeft());
+        EXPECT_EQ(child<QLineEdit>(form, "EdEmail")->text(), QString());
+        EXPECT_TRUE(shownNote->isVisibleTo(&form));
+        EXPECT_EQ(shownNote->text(), note);
+        ASSERT_TRUE(form.Guardar()) << ui->texts().join(u'|').toStdString();
+        booked = form.Modificado();
+        EXPECT_EQ(appointments->read(booked)->email, QString());
+        EXPECT_EQ(appointments->read(booked)->nombre, QStringLiteral("ANA"));
+    }
+    {
+        auto tab = openTab();
+        VisitPatient visit{gil, 15, QStringLiteral("DR. GIL"), QStringLiteral("GIL, ANA")};
+        tab->setVisitPatient(&visit);
+        tab->setCurrentLine(lineAt(*tab, QStringLiteral("10:00")));
+        ui->clear();
+        tab->ReservarCitaDesdeVisitas();
+        EXPECT_EQ(ui->texts(), QStringList({QStringLiteral("La cita se ha reservado.\n\n") + note}));
+        EXPECT_EQ(visit.historia, 0) << "booked";
+        EXPECT_EQ(count(QStringLiteral("select count(*) from apuntes where historia=15 and horaini='10' and "
+                                       "(email is null or email='')")),
+                  1);
+    }
+    // An appointment that holds such an address from before: its other changes are saved.
+    sql(QStringLiteral("update apuntes set email='jose.nunez@' where id=?"), {booked});
+    AppointmentEditor editor(*appointments, *appointments->read(booked), false, {30, 60});
+    Tfagapunte form(*dm, editor, false);
+    child<QLineEdit>(form, "EdMotivo")->setText(QStringLiteral("Revisión"));
+    ui->clear();
+    ASSERT_TRUE(form.Guardar()) << ui->texts().join(u'|').toStdString();
+    EXPECT_EQ(appointments->read(booked)->motivoc, QStringLiteral("Revisión"));
+    EXPECT_EQ(appointments->read(booked)->email, QStringLiteral("jose.nunez@"));
+    // An address typed that is not one is refused, saying why.
+    AppointmentEditor typed(*appointments, *appointments->read(booked), false, {30, 60});
+    Tfagapunte again(*dm, typed, false);
+    child<QLineEdit>(again, "EdEmail")->setText(QStringLiteral("jose.nunez@correo"));
+    EXPECT_FALSE(again.Guardar());
+    EXPECT_EQ(
+        ui->shown().back().text,
+        QStringLiteral("El correo electrónico no es válido: el dominio después de la @ no es válido (por "
+                       "ejemplo, correo.es)."));
+    EXPECT_EQ(appointments->read(booked)->email, QStringLiteral("jose.nunez@"));
+}
+
 // "Ver" beside the mobile and the e-mail show what was sent for the appointment once it is saved.
 TEST_F(AppointmentScreensTest, TheFormShowsTheSmsAndEmailsSentForItsAppointment) {
     {
@@ -189,7 +247,9 @@ TEST_F(AppointmentScreensTest, TheFormSavesOnlyWhatCanBeSaved) {
     QTest::keyClicks(child<QLineEdit>(form, "EdNombre"), QStringLiteral("ana"));
     child<QLineEdit>(form, "EdEmail")->setText(QStringLiteral("ana.example.org"));
     EXPECT_FALSE(form.Guardar());
-    EXPECT_EQ(ui->shown().back().text, QStringLiteral("El correo electrónico no es válido."));
+    EXPECT_EQ(
+        ui->shown().back().text,
+        QStringLiteral("El correo electrónico no es válido: le falta la @ (por ejemplo, nombre@correo.es)."));
     child<QLineEdit>(form, "EdEmail")->clear();
     child<QLineEdit>(form, "EdHistoria")->clear();
     editor.linkPatient(0);
@@ -236,7 +296,8 @@ TEST_F(AppointmentScreensTest, AnAppointmentWhosePatientWasDeletedStillOpensAndS
 }
 
 // A patient who asked for the cancellation of their data: other users than the administrator see
-// "Cancelación LOPD" in the book and the search, and cannot open the appointment.
+// "Cancelación LOPD" in the book, cannot open the appointment, and do not find it by the patient's
+// names.
 TEST_F(AppointmentScreensTest, ACancelledPatientIsMaskedForOtherUsers) {
     const int id = bookAt("10:00", QStringLiteral("EVA"), 17); // patient 17 withdrew consent
     const int ana = addOwner(QStringLiteral("ANA ROS"), QStringLiteral("A"));
@@ -256,9 +317,10 @@ TEST_F(AppointmentScreensTest, ACancelledPatientIsMaskedForOtherUsers) {
     EXPECT_EQ(ui->shown().back().text,
               QStringLiteral("Este paciente ha solicitado la cancelación de sus datos.\n"
                              "Sólo el administrador puede acceder a ellos."));
-    const auto hits = appointments->search({gil}, 0, QStringList{QStringLiteral("EVA")}, true, kToday);
-    ASSERT_EQ(hits.size(), 1u);
-    EXPECT_EQ(hits.front().paciente, kCancelledName);
+    for (const char* name : {"EVA", "GIL"})
+        EXPECT_TRUE(
+            appointments->search({gil}, 0, QStringList{QString::fromLatin1(name)}, true, kToday).empty())
+            << name;
 
     runState().CurrentUserId = -1;
     EXPECT_EQ(
@@ -266,6 +328,28 @@ TEST_F(AppointmentScreensTest, ACancelledPatientIsMaskedForOtherUsers) {
         QStringLiteral("GIL, EVA"))
         << "the administrator sees it";
     EXPECT_FALSE(appointments->read(id)->patientHidden);
+}
+
+// The receptionist cancels the appointment of such a patient as it shows: by its masked name.
+TEST_F(AppointmentScreensTest, AReceptionistCancelsTheAppointmentOfACancelledPatient) {
+    const int id = bookAt("10:00", QStringLiteral("EVA"), 17); // patient 17 withdrew consent
+    const int kept = bookAt("09:00", QStringLiteral("ANA"), 15);
+    const int ana = addOwner(QStringLiteral("ANA ROS"), QStringLiteral("A"));
+    giveAccess(gil, ana);
+    runState().CurrentUserId = ana;
+    context.user = ana;
+    auto tab = openTab();
+    tab->setCurrentLine(lineAt(*tab, QStringLiteral("10:00")));
+    ui->thenAnswer(Answer::Yes);
+    tab->EliminarCita();
+    EXPECT_TRUE(ui->scriptFinished());
+    ASSERT_EQ(ui->shown().size(), 1u) << ui->texts().join(u'|').toStdString();
+    EXPECT_EQ(ui->shown().front().text,
+              QStringLiteral("¿ Seguro que quiere eliminar la cita de\n\nCancelación LOPD\n\na las 10:00 ?"));
+    EXPECT_FALSE(appointments->read(id)) << "deleted";
+    EXPECT_TRUE(appointments->read(kept));
+    EXPECT_EQ(tab->book().day().lines[static_cast<std::size_t>(lineAt(*tab, QStringLiteral("10:00")))].texto,
+              QString());
 }
 
 TEST_F(AppointmentScreensTest, ExistingAppointmentsShowWhoMadeThem) {

@@ -18,6 +18,7 @@
 #include "agenda/tfagenda.h"
 #include "db/agendarows.h"
 #include "db/datamod.h"
+#include "patients/patientrules.h"
 #include "platform/fb/fieldvalue.h"
 #include "platform/runtime/clock.h"
 
@@ -441,6 +442,86 @@ TEST_F(AppointmentTwoWorkstationsTest, ADeletionFromAStaleViewTakesNothingChange
         EXPECT_EQ(stored(), c.after);
         EXPECT_EQ(shownAt(theirs, QStringLiteral("09:00")), c.shownAt0900);
     }
+}
+
+// A receptionist (not the administrator) deletes on one workstation the appointment of a patient
+// who asked for the cancellation of their data, as the list shows it to them ("Cancelación LOPD");
+// what really changed elsewhere meanwhile is still reported and nothing is deleted, and the
+// patient's names find nothing for the receptionist.
+TEST_F(AppointmentTwoWorkstationsTest, AReceptionistDeletesACancelledPatientsAppointmentAsShown) {
+    sql(QStringLiteral(
+        "insert into pacientes (historia, nombre, app1, lopdno) values (15, 'ANA', 'ROS', 'S')"));
+    sql(QStringLiteral(
+        "insert into pacientes (historia, nombre, app1, lopdno) values (16, 'LUIS', 'PI', 'N')"));
+    const int receptionist =
+        pvtest::addAgendaOwner(run.PathDb, credentials(), QStringLiteral("LUISA"), QStringLiteral("A"));
+    sql(QStringLiteral("insert into accesos (idagenda, idusuario) values (?, ?)"), {gil, receptionist});
+    runState().CurrentUserId = receptionist;
+    context.user = receptionist;
+    context.userName = QStringLiteral("LUISA");
+    struct Case {
+        const char* name;
+        std::function<void()> elsewhere; // after B read the day
+        QString told;                    // B's warning; empty: asked and deleted
+        QStringList after;
+    };
+    const std::vector<Case> cases = {
+        {"as shown", {}, {}, {}},
+        // A change of a name the receptionist does not see is no reason to refuse.
+        {"renamed elsewhere", [&] { sql(QStringLiteral("update apuntes set nombre='ANABEL'")); }, {}, {}},
+        {"moved by A",
+         [&] {
+             cutAt(*a, "09:00");
+             pasteAt(*a, "10:00");
+         },
+         kNotAsShown,
+         {"14/12 10:00 ANA||"}},
+        {"given to another patient elsewhere",
+         [&] { sql(QStringLiteral("update apuntes set historia=16, nombre='LUIS', app1='PI'")); },
+         kNotAsShown,
+         {"14/12 09:00 LUIS||"}},
+        {"deleted by A",
+         [&] {
+             ui->thenAnswer(Answer::Yes);
+             deleteAt(*a, "09:00");
+         },
+         kGone,
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        reset();
+        bookOn(*a, "09:00", QStringLiteral("ANA"));
+        open(*a);
+        TfAgenda& theirs = open(*b);
+        ASSERT_EQ(shownAt(theirs, QStringLiteral("09:00")), kCancelledName);
+        if (c.elsewhere)
+            c.elsewhere();
+        ASSERT_TRUE(ui->scriptFinished());
+        ui->clear();
+        if (c.told.isEmpty())
+            ui->thenAnswer(Answer::Yes);
+        deleteAt(*b, "09:00");
+        EXPECT_TRUE(ui->scriptFinished()) << "asked only when the line is as shown";
+        EXPECT_FALSE(toldAnError()) << shownTexts();
+        if (c.told.isEmpty())
+            EXPECT_EQ(ui->texts(), QStringList({"¿ Seguro que quiere eliminar la cita de\n\nCancelación "
+                                                "LOPD\n\na las 09:00 ?"}));
+        else
+            EXPECT_TRUE(told(MessageKind::Warning, c.told)) << shownTexts();
+        EXPECT_EQ(stored(), c.after);
+        EXPECT_EQ(shownAt(theirs, QStringLiteral("09:00")),
+                  c.after == QStringList({"14/12 09:00 LUIS||"}) ? QStringLiteral("PI, LUIS") : QString());
+    }
+
+    bookOn(*a, "09:30", QStringLiteral("ANA"));
+    AppointmentStore onB(b->dm);
+    for (const char* word : {"ana", "ros"})
+        EXPECT_TRUE(onB.search({gil}, 0, searchWords(QString::fromLatin1(word)), true, kToday).empty())
+            << word;
+    runState().CurrentUserId = -1;
+    EXPECT_EQ(onB.search({gil}, 0, searchWords(QStringLiteral("ana ros")), true, kToday).size(), 1u)
+        << "the administrator finds it";
 }
 
 TEST_F(AppointmentTwoWorkstationsTest, ChangesFromAStaleFormKeepTheOtherWorkstationsUnlessTheSameField) {

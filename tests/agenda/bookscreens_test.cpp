@@ -18,14 +18,19 @@
 #include "platform/ini/inifile.h"
 #include "platform/runtime/clock.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+
+#include <map>
 
 using namespace pv;
 using pvtest::child;
@@ -232,6 +237,69 @@ TEST_F(BookScreensTest, TheNextFreeSlotAndTheAdvancedSearchMoveTheCursor) {
     EXPECT_EQ(panel.searchButton()->text(), QStringLiteral("Buscar")) << "a changed criterion starts again";
     tab->BusquedaAvanzada(false);
     EXPECT_EQ(ui->shown().back().text, QStringLiteral("No hay ninguna cita disponible con estos datos."));
+}
+
+// The right-click menu as it opens on the cursor's line: each entry and whether it is enabled.
+std::map<QString, bool> lineMenu(TfAgenda& tab) {
+    std::map<QString, bool> entries;
+    QTimer::singleShot(0, &tab, [&entries] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* menu = qobject_cast<QMenu*>(w); menu && menu->isVisible()) {
+                for (const QAction* a : menu->actions())
+                    if (!a->isSeparator())
+                        entries[a->text()] = a->isEnabled();
+                menu->close();
+            }
+    });
+    const QRect line = tab.grid().visualRect(tab.grid().currentIndex());
+    Q_EMIT tab.grid().customContextMenuRequested(line.center());
+    return entries;
+}
+
+// After ‹ › the month on screen is another, but the book still acts on the shown day and on its
+// own schedule: the right-click menu, the blocking texts and the advanced search's "Siguiente" do
+// not take the day of the same number in the month on screen (here a Sunday without consultation).
+TEST_F(BookScreensTest, AfterMovingTheMonthTheActionsKeepToTheShownDay) {
+    book(kToday, "09:00", QStringLiteral("ANA"));
+    auto tab = openTab();
+    ASSERT_EQ(tab->book().shownDay(), kToday);
+    tab->calendar().nextMonth();
+    tab->calendar().nextMonth();
+    ASSERT_EQ(tab->calendar().Mes(), 2);
+    ASSERT_FALSE(tab->book().month().dia(14).Trabaja) << "14 February 2027 is a Sunday";
+    EXPECT_TRUE(tab->book().shownDayState().Trabaja);
+    EXPECT_EQ(tab->book().shownDayState().DiaDeLaSemana, 1);
+
+    tab->setCurrentLine(1); // 09:30, free
+    const std::map<QString, bool> menu = lineMenu(*tab);
+    EXPECT_TRUE(menu.at(QStringLiteral("Poner texto a todos")));
+    EXPECT_TRUE(menu.at(QStringLiteral("Quitar texto a todos")));
+    EXPECT_FALSE(menu.at(QStringLiteral("Eliminar cita"))) << "a free line";
+
+    // "Siguiente" goes on in the shown day, from the line after the cursor.
+    AgendaSearchPanel& panel = tab->searchPanel();
+    auto* duration = child<QComboBox>(panel, "CbDuracion");
+    duration->setCurrentIndex(duration->findText(QStringLiteral(" 30 min")));
+    tab->setCurrentLine(0);
+    tab->BusquedaAvanzada(true);
+    EXPECT_EQ(tab->book().shownDay(), kToday);
+    EXPECT_EQ(cell(*tab, tab->currentLine(), DayListModel::Hora), QStringLiteral("09:30"));
+
+    tab->calendar().nextMonth(); // March: its 14th is a Sunday as well
+    ASSERT_EQ(tab->calendar().Mes(), 3);
+    ui->thenInput(QStringLiteral("congreso"));
+    tab->PonerTextoATodos();
+    EXPECT_EQ(count(QStringLiteral("select count(*) from apuntes where historia=-1 and fecha=?"),
+                    {QDateTime(kToday, QTime(0, 0))}),
+              6)
+        << "every free slot of the shown day";
+    EXPECT_EQ(cell(*tab, 1, DayListModel::Paciente), QStringLiteral("CONGRESO"));
+    EXPECT_EQ(tab->calendar().Mes(), 3) << "the month on screen stays";
+    ui->thenInput(QStringLiteral("congreso"));
+    tab->QuitarTextoATodos();
+    EXPECT_EQ(count(QStringLiteral("select count(*) from apuntes where historia=-1")), 0);
+    EXPECT_EQ(cell(*tab, 1, DayListModel::Paciente), QString());
+    EXPECT_TRUE(ui->scriptFinished());
 }
 
 TEST_F(BookScreensTest, BlockingTextsAreAskedForCheckedAndKeptOffOtherTabsStaleViews) {

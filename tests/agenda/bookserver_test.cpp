@@ -12,6 +12,7 @@
 #include "support/widgets.h"
 
 #include "agenda/agendabook.h"
+#include "agenda/agendasetup.h"
 #include "agenda/agendastore.h"
 #include "agenda/daylistmodel.h"
 #include "agenda/tfagenda.h"
@@ -27,8 +28,10 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTimer>
 
 using namespace pv;
 using pvtest::child;
@@ -364,7 +367,84 @@ TEST_F(BookTwoWorkstationsTest, ABlockingTextIsNeverWrittenToAnAgendaDeletedElse
     theirs.PonerTextoATodos();
     EXPECT_EQ(count(QStringLiteral("select count(*) from apuntes")), 0) << "no rows of a missing agenda";
     EXPECT_EQ(count(QStringLiteral("select count(*) from wagenda")), 0);
-    EXPECT_GT(ui->shown().size(), 1u) << "the user is told why nothing was written";
+    // The user is told why nothing was written.
+    ASSERT_EQ(ui->shown().size(), 2u) << ui->texts().join(u'|').toStdString();
+    EXPECT_EQ(ui->shown().back().kind, MessageKind::Warning);
+    EXPECT_EQ(ui->shown().back().text,
+              QStringLiteral("Otro puesto ha borrado este registro mientras usted lo tenía abierto.\n\n"
+                             "No se ha hecho nada."));
+}
+
+// The receptionist browses the months with ‹ › (on the phone, say) while the book reads itself
+// again every minute and when its window comes back to the front: the month on screen stays, with
+// what the other workstation booked in it meanwhile, and the shown day keeps its list (read again
+// too), its cursor and its scroll, twelve months ahead and back.
+TEST_F(BookTwoWorkstationsTest, TheMonthOnScreenStaysThroughTheRefreshes) {
+    // The shown day with 5-minute slots all morning, so that its list scrolls.
+    {
+        AgendaStore store(a->dm);
+        store.saveExceptionRange(gil, kToday, kToday, {true, true, true, true, true, true, true}, true,
+                                 {hm("08:00"), hm("14:00"), 5}, {hm("00:00"), hm("00:00"), 30}, false);
+    }
+    TfAgenda& theirs = open(*b);
+    child<QCheckBox>(theirs, "CbNumVisitas")->setChecked(true);
+    theirs.resize(1100, 600);
+    theirs.show();
+    ASSERT_EQ(theirs.book().shownDay(), kToday);
+    ASSERT_EQ(theirs.grid().model()->rowCount(), 72);
+    theirs.setCurrentLine(lineOf(theirs, QStringLiteral("12:00")));
+    QScrollBar* scroll = theirs.grid().verticalScrollBar();
+    ASSERT_GT(scroll->value(), 0) << "the list scrolled to the cursor";
+    const int scrolled = scroll->value();
+    QStringList day = shownLines(theirs);
+    auto* timer = theirs.findChild<QTimer*>(QStringLiteral("TmRefresco"));
+    ASSERT_NE(timer, nullptr);
+    ASSERT_TRUE(timer->isActive());
+    int ticks = 0;
+    // Every other minute the timer fires, the others the window comes back to the front.
+    const auto refreshed = [&] {
+        if (++ticks % 2 == 0) {
+            QEvent activate(QEvent::WindowActivate);
+            QCoreApplication::sendEvent(&theirs, &activate);
+        } else {
+            ASSERT_TRUE(QMetaObject::invokeMethod(timer, "timeout"));
+        }
+    };
+    const auto stays = [&](const QDate& month) {
+        SCOPED_TRACE(month.toString(QStringLiteral("MM/yyyy")).toStdString());
+        EXPECT_EQ(theirs.calendar().Ano(), month.year());
+        EXPECT_EQ(theirs.calendar().Mes(), month.month());
+        EXPECT_EQ(theirs.book().month().Ano, month.year());
+        EXPECT_EQ(theirs.book().month().Mes, month.month());
+        EXPECT_EQ(theirs.book().shownDay(), kToday);
+        EXPECT_EQ(shownLines(theirs), day);
+        EXPECT_EQ(cell(theirs, theirs.currentLine(), DayListModel::Hora), QStringLiteral("12:00"));
+        EXPECT_EQ(scroll->value(), scrolled);
+    };
+    const QDate march(2027, 3, 1);
+    for (int i = 1; i <= 12; ++i) {
+        theirs.calendar().nextMonth();
+        const QDate month = QDate(2026, 12, 1).addMonths(i);
+        if (month == march)
+            bookOn(*a, QDate(2027, 3, 15), "09:00", QStringLiteral("ANA"));
+        refreshed();
+        stays(month);
+        if (month == march) {
+            EXPECT_EQ(theirs.calendar().month().cell(15).count, 1)
+                << "the other workstation's booking in the month on screen";
+        }
+    }
+    // Booked elsewhere on the shown day while another month is on screen: the list shows it.
+    bookOn(*a, kToday, "13:00", QStringLiteral("EVA"));
+    day[lineOf(theirs, QStringLiteral("13:00"))] = QStringLiteral("13:00 ROS, EVA");
+    for (int i = 11; i >= 0; --i) {
+        theirs.calendar().previousMonth();
+        refreshed();
+        stays(QDate(2026, 12, 1).addMonths(i));
+    }
+    EXPECT_EQ(theirs.calendar().month().cell(14).background, calendarcolour::kSelected);
+    EXPECT_EQ(theirs.calendar().month().cell(14).count, 1);
+    EXPECT_TRUE(ui->shown().empty()) << ui->texts().join(u'|').toStdString();
 }
 
 } // namespace

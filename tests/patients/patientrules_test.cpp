@@ -52,6 +52,38 @@ TEST(AgeText, CountsCalendarYearsMonthsAndDays) {
             << c.reference.toString(Qt::ISODate).toStdString();
 }
 
+// One rule for every e-mail address the program keeps: what is wrong with it, or nothing.
+TEST(EmailAddresses, SayWhatIsWrongWithThem) {
+    const struct {
+        const char* typed;
+        const char* wrong; // empty: an address (or none)
+    } cases[] = {
+        {"", ""},
+        {"   ", ""},
+        {"jose.nunez@correo.es", ""},
+        {" Ana.Gil@Example.org ", ""},
+        {"ana+citas@mail.correo.es", ""},
+        {"jose.nunez@", "falta el dominio después de la @ (por ejemplo, nombre@correo.es)"},
+        {"@correo.es", "falta el nombre antes de la @ (por ejemplo, nombre@correo.es)"},
+        {"jose.nunez.correo.es", "le falta la @ (por ejemplo, nombre@correo.es)"},
+        {"jose@nunez@correo.es", "tiene más de una @"},
+        {"jose nunez@correo.es", "no puede tener espacios"},
+        {"jose@correo", "el dominio después de la @ no es válido (por ejemplo, correo.es)"},
+        {"jose@correo.", "el dominio después de la @ no es válido (por ejemplo, correo.es)"},
+        {"jose@.correo.es", "el dominio después de la @ no es válido (por ejemplo, correo.es)"},
+        {"jose@correo..es", "el dominio después de la @ no es válido (por ejemplo, correo.es)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        const QString wrong = QString::fromUtf8(c.wrong);
+        EXPECT_EQ(emailAddressProblem(QString::fromUtf8(c.typed)),
+                  wrong.isEmpty() ? QString()
+                                  : QStringLiteral("El correo electrónico no es válido: ") + wrong + u'.');
+        EXPECT_EQ(isEmailAddress(QString::fromUtf8(c.typed)),
+                  wrong.isEmpty() && !QString::fromUtf8(c.typed).trimmed().isEmpty());
+    }
+}
+
 TEST(CancelledPatients, AreHiddenFromEveryoneButTheAdministrator) {
     resetRunState();
     EXPECT_FALSE(patientHiddenFromUser(QStringLiteral("S"))) << "the administrator sees everyone";

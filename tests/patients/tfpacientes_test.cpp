@@ -23,6 +23,7 @@
 
 #include <QComboBox>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPrinter>
 #include <QTableView>
@@ -282,6 +283,45 @@ TEST_F(PatientScreensTest, AnImpossibleOrFutureBirthDateIsNotSaved) {
     setClock(nullptr);
     EXPECT_EQ(committed(QStringLiteral("select fnaci from pacientes where historia=3")).toDate(),
               QDate(2026, 12, 13));
+}
+
+// An e-mail that is not an address: the file says what is wrong beside it once it is typed, and
+// refuses to save it with the same words; a stored one shows its fault when the file opens.
+TEST_F(PatientScreensTest, AnEmailThatIsNotAnAddressIsToldAndNotSaved) {
+    sql(QStringLiteral("update pacientes set email='jose.nunez@' where historia=3"));
+    TfPacientes list(*dm);
+    list.pax().IbdPac().moveTo(2);
+    CustomFieldStore store(dm->mainDatabase());
+    TfPacientes2 file(list.pax(), store, false, false);
+    auto* email = pvtest::child<QLineEdit>(file, "EdEmail");
+    auto* beside = pvtest::child<QLabel>(file, "LbEmailProblema");
+    const QString noDomain = QStringLiteral("El correo electrónico no es válido: falta el dominio después de "
+                                            "la @ (por ejemplo, nombre@correo.es).");
+    EXPECT_EQ(beside->text(), noDomain) << "the stored address, as the file opens";
+    EXPECT_TRUE(beside->isVisibleTo(&file));
+
+    email->setFocus();
+    email->selectAll();
+    QTest::keyClicks(email, QStringLiteral("eva sanz@correo.es"));
+    EXPECT_EQ(beside->text(), QString()) << "while typing, until the field is left";
+    EXPECT_FALSE(beside->isVisibleTo(&file));
+    Q_EMIT email->editingFinished();
+    EXPECT_EQ(beside->text(), QStringLiteral("El correo electrónico no es válido: no puede tener espacios."));
+    ui->clear();
+    EXPECT_FALSE(file.Guardar());
+    EXPECT_EQ(ui->texts(), QStringList({"El correo electrónico no es válido: no puede tener espacios."}));
+    EXPECT_EQ(committed(QStringLiteral("select email from pacientes where historia=3")).toString(),
+              QStringLiteral("jose.nunez@"));
+
+    email->setText(QStringLiteral("eva.sanz@correo.es"));
+    Q_EMIT email->editingFinished();
+    EXPECT_EQ(beside->text(), QString());
+    EXPECT_FALSE(beside->isVisibleTo(&file));
+    ui->clear();
+    ASSERT_TRUE(file.Guardar());
+    EXPECT_TRUE(ui->texts().isEmpty()) << ui->texts().join(u'|').toStdString();
+    EXPECT_EQ(committed(QStringLiteral("select email from pacientes where historia=3")).toString(),
+              QStringLiteral("eva.sanz@correo.es"));
 }
 
 TEST_F(PatientScreensTest, APatientChangedOnAnotherWorkstationIsReportedAndNothingIsHalfSaved) {
